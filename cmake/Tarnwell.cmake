@@ -1,0 +1,66 @@
+# Build helpers shared by every folder.
+
+set(TW_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+set(TW_TEST_ENV ${CMAKE_SOURCE_DIR}/scripts/lib/testenv)
+set(TW_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# Adds every direct sub-folder of <dir> that holds a CMakeLists.txt, in name order.
+function(tw_add_children dir)
+  set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${base})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${base}/${child} AND EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${base}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# tw_add_qtest(<name> SOURCES ... [LIBS ...] [GUI] [LABELS ...] [TIMEOUT s])
+# Builds a QtTest program and registers it with CTest. It runs through scripts/lib/testenv,
+# which gives it its own XDG folders, registry root, IoT socket and dry-run mode, and with
+# GUI a 1920x1080 virtual display of its own (offscreen otherwise).
+function(tw_add_qtest name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
+    RUNTIME_OUTPUT_DIRECTORY ${TW_TEST_BIN_DIR})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TW_BIN_DIR="${TW_BIN_DIR}" TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TW_TEST_BIN_DIR="${TW_TEST_BIN_DIR}")
+  set(mode plain)
+  if(T_GUI)
+    set(mode gui)
+  endif()
+  add_test(NAME ${name} COMMAND ${TW_TEST_ENV} ${mode} $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# tw_add_benchmark(<name> SOURCES ... [LIBS ...]): a Google Benchmark program in build/bench.
+function(tw_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} is not built")
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+  target_compile_definitions(${name} PRIVATE TW_BIN_DIR="${TW_BIN_DIR}" TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# Compiles the product version into a target so the version layer can read it back.
+function(tw_embed_version target)
+  target_compile_definitions(${target} PRIVATE TW_VERSION_TEXT="${PROJECT_VERSION}")
+endfunction()
