@@ -1,0 +1,34 @@
+#pragma once
+// Base class of every module plug-in that Corvane loads. A module talks to the others only
+// by emitting sigDispatcherEvent; the dispatcher hands it the events routed to it.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#define BaseModule_iid "com.kvt.BaseModule.BaseModule.1.0"
+
+class BaseModule : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BaseModule(QObject *parent = nullptr);
+    ~BaseModule() override;
+
+    void setName(const QString &strName);
+    QString name() const;
+
+    // Called once after every module is loaded and every route is in place.
+    virtual void init();
+
+signals:
+    void sigDispatcherEvent(QJsonObject json);
+
+public slots:
+    virtual void sltHandleEvent(QJsonObject json);
+
+private:
+    QString m_strName;
+};
+
+Q_DECLARE_INTERFACE(BaseModule, BaseModule_iid)
