@@ -1,0 +1,155 @@
+#include "KStickerUtils.h"
+
+#include "KNotestoreLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex g_clockMutex;
+std::function<QDateTime()> g_clockSource;
+
+const QDir::Filters kAllEntries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+} // namespace
+
+KStickerUtils *KStickerUtils::getInstance()
+{
+    static KStickerUtils s_instance;
+    return &s_instance;
+}
+
+QString KStickerUtils::getAppDataDir(const QString &suffix)
+{
+    notestore::KScopeLog scope("KStickerUtils::getAppDataDir");
+    // The roaming application-data folder of the user is the XDG data home.
+    const QString strRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (strRoot.isEmpty())
+        return QString();
+    QString strSuffix = suffix;
+    strSuffix.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return strRoot + strSuffix;
+}
+
+bool KStickerUtils::readFile(const QString &path, QByteArray &out)
+{
+    notestore::KScopeLog scope("KStickerUtils::readFile");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.clear();
+        return false;
+    }
+    out = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool KStickerUtils::saveFile(const QString &dir, const QString &fileName, const QString &text)
+{
+    notestore::KScopeLog scope("KStickerUtils::saveFile");
+    if (!makeDir(dir)) {
+        LOG4CXX_INFO(notestore::logger(), "save path dir create failed");
+        return false;
+    }
+    QFile file(QStringLiteral("%1%2").arg(dir, fileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LOG4CXX_INFO(notestore::logger(), "file open failed");
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    const bool bWritten = file.write(bytes) == bytes.size();
+    file.close();
+    // A short write (full disk) is a failure, not a saved file.
+    return bWritten && file.error() == QFileDevice::NoError;
+}
+
+bool KStickerUtils::makeDir(const QString &path)
+{
+    notestore::KScopeLog scope("KStickerUtils::makeDir");
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (dir.exists())
+        return true;
+    return dir.mkpath(QStringLiteral("."));
+}
+
+bool KStickerUtils::delFile(const QString &path)
+{
+    notestore::KScopeLog scope("KStickerUtils::delFile");
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    // A dangling link exists as an entry although exists() says no.
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    // Links are removed themselves, never followed: a link to a folder outside the storage
+    // must not take that folder's contents with it.
+    if (!info.isDir() || info.isSymLink()) {
+        QFile::remove(path);
+        return true;
+    }
+    QDir dir(path);
+    const QFileInfoList entries = dir.entryInfoList(kAllEntries);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            delFile(entry.filePath());
+            dir.rmdir(entry.fileName());
+        } else {
+            QFile::remove(entry.filePath());
+        }
+    }
+    QDir().rmdir(path);
+    return true;
+}
+
+bool KStickerUtils::delFilesBeforeDate(const QString &day)
+{
+    notestore::KScopeLog scope("KStickerUtils::delFilesBeforeDate");
+    const QString strBase = getAppDataDir(QStringLiteral("\\Veyra\\Tarnwell\\FileStorage\\"));
+    if (strBase.isEmpty())
+        return true;
+    QDir base(strBase);
+    const QFileInfoList entries = base.entryInfoList(kAllEntries);
+    for (const QFileInfo &entry : entries) {
+        if (!(entry.fileName() < day))
+            continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            delFile(entry.filePath());
+            base.rmdir(entry.fileName());
+        } else {
+            QFile::remove(entry.filePath());
+        }
+    }
+    return true;
+}
+
+QString KStickerUtils::retentionCutOffDay(int nDays)
+{
+    const int nKeep = nDays < 0 ? 0 : nDays;
+    return currentDateTime().date().addDays(-qint64(nKeep)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime KStickerUtils::currentDateTime()
+{
+    {
+        QMutexLocker lock(&g_clockMutex);
+        if (g_clockSource)
+            return g_clockSource();
+    }
+    return QDateTime::currentDateTime();
+}
+
+void KStickerUtils::setClockSource(std::function<QDateTime()> source)
+{
+    QMutexLocker lock(&g_clockMutex);
+    g_clockSource = std::move(source);
+}

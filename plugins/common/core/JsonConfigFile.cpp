@@ -1,0 +1,58 @@
+#include "JsonConfigFile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonValueRef>
+#include <QSaveFile>
+
+bool JsonConfigFile::readJsonFile(const std::wstring &path)
+{
+    QFile file(QString::fromStdWString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The text ends at the first zero byte. The whole file is read, so large files parse too.
+    QByteArray text = file.readAll();
+    const int nZero = text.indexOf('\0');
+    if (nZero >= 0)
+        text.truncate(nZero);
+    m_jsonObject = QJsonDocument::fromJson(text).object();
+    return true;
+}
+
+bool JsonConfigFile::writeJsonFile(const std::wstring &path)
+{
+    const QByteArray text = QJsonDocument(m_jsonObject).toJson(QJsonDocument::Indented);
+    QSaveFile file(QString::fromStdWString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+std::string JsonConfigFile::getJsonString(const std::string &section, const std::string &key)
+{
+    const QJsonObject sectionObject =
+        QJsonValue(m_jsonObject[QString::fromStdString(section)]).toObject();
+    return sectionObject.value(QString::fromStdString(key)).toString().toStdString();
+}
+
+void JsonConfigFile::setJsonString(const std::string &section, const std::string &key,
+                                   const std::string &value)
+{
+    const QString strSection = QString::fromStdString(section);
+    const QString strKey = QString::fromStdString(key);
+    const QString strValue = QString::fromStdString(value);
+    if (!m_jsonObject.keys().contains(strSection)) {
+        QJsonObject fresh;
+        fresh.insert(strKey, strValue);
+        m_jsonObject.insert(strSection, fresh);
+        return;
+    }
+    QJsonObject sectionObject = m_jsonObject.value(strSection).toObject();
+    sectionObject.insert(strKey, strValue);
+    m_jsonObject.insert(strSection, sectionObject);
+}
