@@ -1,0 +1,95 @@
+#pragma once
+// Test side of the stand-in program (stub_recorder.cpp): install copies of it, read what
+// each start recorded, and let staying copies end.
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
+struct StubStart {
+    qint64 pid = 0;
+    QString cwd;
+    QStringList args;
+    QStringList env;
+
+    QString envValue(const QString &name, bool *found = nullptr) const
+    {
+        for (const QString &e : env) {
+            if (e.startsWith(name + QLatin1Char('='))) {
+                if (found)
+                    *found = true;
+                return e.mid(name.size() + 1);
+            }
+        }
+        if (found)
+            *found = false;
+        return QString();
+    }
+};
+
+inline QList<StubStart> readStubStarts(const QString &stubPath)
+{
+    QList<StubStart> starts;
+    QFile f(stubPath + QStringLiteral(".record"));
+    if (!f.open(QIODevice::ReadOnly))
+        return starts;
+    const QList<QByteArray> fields = f.readAll().split('\0');
+    StubStart cur;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QByteArray &k = fields.at(i);
+        const QString next = i + 1 < fields.size() ? QString::fromUtf8(fields.at(i + 1)) : QString();
+        if (k == "BEGIN") {
+            cur = StubStart();
+        } else if (k == "END") {
+            starts.append(cur);
+        } else if (k == "pid") {
+            cur.pid = next.toLongLong();
+            ++i;
+        } else if (k == "cwd") {
+            cur.cwd = next;
+            ++i;
+        } else if (k == "arg") {
+            cur.args.append(next);
+            ++i;
+        } else if (k == "env") {
+            cur.env.append(next);
+            ++i;
+        }
+    }
+    return starts;
+}
+
+// Keeps track of the stub copies of one test and lets staying ones end when it goes.
+class StubFarm
+{
+public:
+    ~StubFarm() { releaseAll(); }
+
+    // Copies the stand-in program to `path` (folders created); with `stay` it keeps running.
+    bool install(const QString &path, bool stay)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        if (!QFile::copy(QStringLiteral(TW_STUB_RECORDER), path))
+            return false;
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        if (stay) {
+            QFile marker(path + QStringLiteral(".stay"));
+            if (!marker.open(QIODevice::WriteOnly))
+                return false;
+            m_lstStaying.append(marker.fileName());
+        }
+        return true;
+    }
+
+    void releaseAll()
+    {
+        for (const QString &m : qAsConst(m_lstStaying))
+            QFile::remove(m);
+        m_lstStaying.clear();
+    }
+
+private:
+    QStringList m_lstStaying;
+};

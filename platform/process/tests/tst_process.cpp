@@ -1,0 +1,339 @@
+#include <QtTest/QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "StubRecord.h"
+#include "tw/process.h"
+
+using namespace tw::process;
+
+namespace {
+
+QStringList toQt(const std::vector<std::string> &v)
+{
+    QStringList l;
+    for (const std::string &s : v)
+        l.append(QString::fromStdString(s));
+    return l;
+}
+
+} // namespace
+
+class TestProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { qputenv("TARNWELL_SETTLE_MS", "300"); }
+    void cleanup() { setProcRoot(std::string()); }
+
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void prependPath_data();
+    void prependPath();
+    void environmentHelpers();
+    void settleMs_data();
+    void settleMs();
+
+    void spawnPassesArgumentsEnvironmentAndFolder();
+    void spawnInheritsByDefault();
+    void startAndSettle_data();
+    void startAndSettle();
+    void isAliveSeesEndedAndZombieChildren();
+
+    void processNameFromFixture_data();
+    void processNameFromFixture();
+    void findByNameInFixture();
+    void findByNameOnThisMachine();
+};
+
+void TestProcess::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("args");
+
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("program only") << "Corvane" << QStringList { "Corvane" };
+    QTest::newRow("blanks and tabs") << "app  a\tb   " << QStringList { "app", "a", "b" };
+    QTest::newRow("quoted program with blank") << "\"/opt/my app/run\" x"
+                                               << QStringList { "/opt/my app/run", "x" };
+    QTest::newRow("program keeps backslashes") << "C:\\a\\\"b c" << QStringList { "C:\\a\\\"b", "c" };
+    QTest::newRow("text after quoted program") << "\"a b\"c d" << QStringList { "a b", "c", "d" };
+    QTest::newRow("leading blank gives empty program") << " x" << QStringList { "", "x" };
+    QTest::newRow("quoted argument") << "p \"a b\" c" << QStringList { "p", "a b", "c" };
+    QTest::newRow("quotes inside a word") << "p a\"b c\"d" << QStringList { "p", "ab cd" };
+    QTest::newRow("empty quoted argument") << "p \"\" x" << QStringList { "p", "", "x" };
+    QTest::newRow("escaped quote") << "p a\\\"b" << QStringList { "p", "a\"b" };
+    QTest::newRow("backslashes without quote") << "p a\\\\b\\" << QStringList { "p", "a\\\\b\\" };
+    QTest::newRow("even backslashes then quote") << "p \"a\\\\\" b" << QStringList { "p", "a\\", "b" };
+    QTest::newRow("odd backslashes then quote") << "p \"a\\\\\\\" b\"" << QStringList { "p", "a\\\" b" };
+    QTest::newRow("doubled quote inside quotes ends them") << "p \"a\"\"b c\""
+                                                           << QStringList { "p", "a\"b", "c" };
+    QTest::newRow("tripled quote outside quotes") << "p \"\"\"a" << QStringList { "p", "\"a" };
+    QTest::newRow("unterminated quote runs to the end") << "p \"a b" << QStringList { "p", "a b" };
+    QTest::newRow("key value pairs") << "Corvane.exe --prefix=\"Tarnwell V\" -x"
+                                     << QStringList { "Corvane.exe", "--prefix=Tarnwell V", "-x" };
+}
+
+void TestProcess::splitCommandLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, args);
+    QCOMPARE(toQt(tw::process::splitCommandLine(line.toStdString())), args);
+}
+
+void TestProcess::prependPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("both") << "/rt" << "/usr/bin:/bin" << "/rt:/usr/bin:/bin";
+    QTest::newRow("no folder") << "" << "/usr/bin" << "/usr/bin";
+    QTest::newRow("empty path") << "/rt" << "" << "/rt";
+    QTest::newRow("neither") << "" << "" << "";
+}
+
+void TestProcess::prependPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QFETCH(QString, result);
+    QCOMPARE(QString::fromStdString(tw::process::prependPath(folder.toStdString(), path.toStdString())),
+             result);
+}
+
+void TestProcess::environmentHelpers()
+{
+    Environment env { "PATHX=/x", "HOME=/h", "PATH=/usr/bin" };
+    std::string v;
+    QVERIFY(envValue(env, "PATH", v));
+    QCOMPARE(v, std::string("/usr/bin"));
+    QVERIFY(!envValue(env, "PAT", v));
+    QVERIFY(!envValue(env, "path", v));
+
+    setEnvValue(env, "PATH", "/rt:/usr/bin");
+    QCOMPARE(env, (Environment { "PATHX=/x", "HOME=/h", "PATH=/rt:/usr/bin" }));
+    setEnvValue(env, "NEW", "");
+    QCOMPARE(env.back(), std::string("NEW="));
+
+    qputenv("TW_PROCESS_PROBE", "probe value");
+    QVERIFY(envValue(currentEnvironment(), "TW_PROCESS_PROBE", v));
+    QCOMPARE(v, std::string("probe value"));
+}
+
+void TestProcess::settleMs_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("unset") << QByteArray() << 1000;
+    QTest::newRow("set") << QByteArray("250") << 250;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("not a number") << QByteArray("soon") << 1000;
+    QTest::newRow("negative") << QByteArray("-5") << 1000;
+    QTest::newRow("capped") << QByteArray("99999999999") << 60000;
+}
+
+void TestProcess::settleMs()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, ms);
+    if (value.isNull())
+        qunsetenv("TARNWELL_SETTLE_MS");
+    else
+        qputenv("TARNWELL_SETTLE_MS", value);
+    QCOMPARE(tw::process::settleMs(), ms);
+}
+
+void TestProcess::spawnPassesArgumentsEnvironmentAndFolder()
+{
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString stub = tmp.filePath("bin/Probe");
+    QVERIFY(farm.install(stub, false));
+    QVERIFY(QDir().mkpath(tmp.filePath("work dir")));
+
+    const Environment env { "A=1", "PATH=/only/here", "SPACED=a b" };
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    req.args = { "name-given", "a b", "\"quoted\"", "", "$(touch x);`y`" };
+    req.env = &env;
+    req.workDir = tmp.filePath("work dir").toStdString();
+    QCOMPARE(tw::process::startAndSettle(req), StartResult::Ended);
+
+    const QList<StubStart> starts = readStubStarts(stub);
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts[0].args, toQt(req.args));
+    QCOMPARE(starts[0].env, toQt(env));
+    QCOMPARE(starts[0].cwd, tmp.filePath("work dir"));
+    QVERIFY(!QFile::exists(tmp.filePath("work dir/x")));
+}
+
+void TestProcess::spawnInheritsByDefault()
+{
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString stub = tmp.filePath("Probe");
+    QVERIFY(farm.install(stub, false));
+    qputenv("TW_PROCESS_INHERITED", "yes");
+
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    std::string error;
+    const pid_t pid = spawn(req, &error);
+    QVERIFY2(pid > 0, error.c_str());
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+
+    const QList<StubStart> starts = readStubStarts(stub);
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts[0].pid, qint64(pid));
+    QCOMPARE(starts[0].args, QStringList { stub });
+    QCOMPARE(starts[0].envValue("TW_PROCESS_INHERITED"), QString("yes"));
+    QCOMPARE(starts[0].cwd, QDir::currentPath());
+}
+
+void TestProcess::startAndSettle_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("result");
+    QTest::newRow("stays alive") << "stay" << int(StartResult::Running);
+    QTest::newRow("ends at once") << "end" << int(StartResult::Ended);
+    QTest::newRow("missing program") << "missing" << int(StartResult::Failed);
+    QTest::newRow("not executable") << "plain file" << int(StartResult::Failed);
+    QTest::newRow("missing working folder") << "bad folder" << int(StartResult::Failed);
+    QTest::newRow("empty program") << "empty" << int(StartResult::Failed);
+}
+
+void TestProcess::startAndSettle()
+{
+    QFETCH(QString, what);
+    QFETCH(int, result);
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString stub = tmp.filePath("Probe");
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    if (what == "stay" || what == "end" || what == "bad folder")
+        QVERIFY(farm.install(stub, what == "stay"));
+    if (what == "plain file") {
+        QFile f(stub);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    if (what == "bad folder")
+        req.workDir = tmp.filePath("nowhere").toStdString();
+    if (what == "empty")
+        req.program.clear();
+
+    std::string error;
+    QCOMPARE(int(tw::process::startAndSettle(req, &error)), result);
+    QCOMPARE(error.empty(), result != int(StartResult::Failed));
+    QCOMPARE(readStubStarts(stub).size(), result == int(StartResult::Failed) ? 0 : 1);
+}
+
+void TestProcess::isAliveSeesEndedAndZombieChildren()
+{
+    QVERIFY(isAlive(::getpid()));
+    QVERIFY(!isAlive(0));
+    QVERIFY(!isAlive(-1));
+
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString stub = tmp.filePath("Probe");
+    QVERIFY(farm.install(stub, true));
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    const pid_t pid = spawn(req);
+    QVERIFY(pid > 0);
+    QVERIFY(isAlive(pid));
+
+    // Ended but not reaped: a zombie is not running.
+    farm.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), 5000);
+    QVERIFY(!settle(pid, 0));
+    QVERIFY(!isAlive(pid));
+}
+
+void TestProcess::processNameFromFixture_data()
+{
+    QTest::addColumn<int>("pid");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("exe link") << 10 << "Corvane";
+    QTest::newRow("status when exe unreadable") << 11 << "corvane";
+    QTest::newRow("other program") << 12 << "other";
+    QTest::newRow("deleted program file") << 13 << "Corvane";
+    QTest::newRow("status name is not cut short") << 14 << "AVeryLongProgramName";
+    QTest::newRow("no such process") << 99 << "";
+}
+
+static void writeFixture(const QString &root)
+{
+    auto proc = [&](int pid, const QString &exe, const QString &statusName) {
+        const QString dir = root + "/" + QString::number(pid);
+        QDir().mkpath(dir);
+        if (!exe.isEmpty())
+            QFile::link(exe, dir + "/exe"); // dangling links are fine: only the target text counts
+        if (!statusName.isEmpty()) {
+            QFile f(dir + "/status");
+            f.open(QIODevice::WriteOnly);
+            f.write(("Name:\t" + statusName + "\nState:\tS (sleeping)\nPid:\t" + QString::number(pid)
+                     + "\n").toUtf8());
+        }
+    };
+    proc(10, "/opt/Veyra/Tarnwell_V1.0.0.7/Corvane", "Corvane");
+    proc(11, QString(), "corvane");
+    proc(12, "/usr/bin/other", "other");
+    proc(13, "/opt/old/Corvane (deleted)", "Corvane");
+    proc(14, QString(), "AVeryLongProgramName");
+    // Not a process folder: ignored by the search.
+    QDir().mkpath(root + "/self");
+    QFile::link("/opt/Corvane", root + "/self/exe");
+}
+
+void TestProcess::processNameFromFixture()
+{
+    QFETCH(int, pid);
+    QFETCH(QString, name);
+    QTemporaryDir tmp;
+    writeFixture(tmp.path());
+    setProcRoot(tmp.path().toStdString());
+    QCOMPARE(QString::fromStdString(processName(pid)), name);
+}
+
+void TestProcess::findByNameInFixture()
+{
+    QTemporaryDir tmp;
+    writeFixture(tmp.path());
+    setProcRoot(tmp.path().toStdString());
+    QCOMPARE(findByName("CORVANE"), (std::vector<pid_t> { 10, 11, 13 }));
+    QCOMPARE(findByName("other"), (std::vector<pid_t> { 12 }));
+    QCOMPARE(findByName("Corvane.exe"), std::vector<pid_t>());
+    QCOMPARE(findByName(""), std::vector<pid_t>());
+
+    setProcRoot(tmp.filePath("missing").toStdString());
+    QCOMPARE(findByName("Corvane"), std::vector<pid_t>());
+}
+
+void TestProcess::findByNameOnThisMachine()
+{
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString name = QStringLiteral("TwProbe%1").arg(::getpid());
+    const QString stub = tmp.filePath(name);
+    QVERIFY(farm.install(stub, true));
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    const pid_t pid = spawn(req);
+    QVERIFY(pid > 0);
+
+    const std::vector<pid_t> found = findByName(name.toLower().toStdString());
+    QCOMPARE(found, std::vector<pid_t> { pid });
+
+    farm.releaseAll();
+    QVERIFY(!settle(pid, 5000));
+    QCOMPARE(findByName(name.toStdString()), std::vector<pid_t>());
+}
+
+QTEST_GUILESS_MAIN(TestProcess)
+#include "tst_process.moc"
