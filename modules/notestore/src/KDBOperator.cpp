@@ -1,0 +1,440 @@
+#include "KDBOperator.h"
+
+#include "KStickerUtils.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kConnection = QStringLiteral("Tarnwell");
+
+// Column positions of a "select * from t_sticker" row, looked up once per result.
+struct StickerColumns
+{
+    explicit StickerColumns(const QSqlRecord &record)
+        : id(record.indexOf(QStringLiteral("id"))),
+          name(record.indexOf(QStringLiteral("name"))),
+          path(record.indexOf(QStringLiteral("path"))),
+          extension(record.indexOf(QStringLiteral("extension"))),
+          lessonName(record.indexOf(QStringLiteral("lessonName"))),
+          lessonId(record.indexOf(QStringLiteral("lessonId"))),
+          state(record.indexOf(QStringLiteral("state"))),
+          createDate(record.indexOf(QStringLiteral("createDate"))),
+          ossUrl(record.indexOf(QStringLiteral("ossUrl"))),
+          ossPoint(record.indexOf(QStringLiteral("ossPoint")))
+    {
+    }
+
+    // lessonType and stickerData are not stored and keep their values.
+    void read(const QSqlQuery &query, KSticker &sticker) const
+    {
+        sticker.setId(query.value(id).toInt());
+        sticker.setStickerName(query.value(name).toString());
+        sticker.setStickerPath(query.value(path).toString());
+        sticker.setExtension(query.value(extension).toString());
+        sticker.setLessonName(query.value(lessonName).toString());
+        sticker.setLessonId(query.value(lessonId).toInt());
+        sticker.setState(query.value(state).toInt());
+        sticker.setCreateDate(query.value(createDate).toString());
+        sticker.setOssUrl(query.value(ossUrl).toString());
+        sticker.setOssPoint(query.value(ossPoint).toString());
+    }
+
+    int id, name, path, extension, lessonName, lessonId, state, createDate, ossUrl, ossPoint;
+};
+
+// The conditions of the listing and counting statements, with their values.
+QString dateLessonCondition(const QString &date, bool before, int lessonId, QVariantList &values)
+{
+    QString strCondition;
+    if (!date.isEmpty()) {
+        strCondition = before ? QStringLiteral(" where createDate < ?") : QStringLiteral(" where createDate >= ?");
+        values << date;
+    }
+    if (lessonId != 0) {
+        strCondition += strCondition.isEmpty() ? QStringLiteral(" where lessonId = ?") : QStringLiteral(" and lessonId = ?");
+        values << lessonId;
+    }
+    return strCondition;
+}
+
+void bindAll(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+}
+
+} // namespace
+
+KDBOperator *KDBOperator::getInstance()
+{
+    static KDBOperator *s_pInstance = new KDBOperator;
+    return s_pInstance;
+}
+
+std::shared_ptr<KDBOperator> KDBOperator::newInstance()
+{
+    return std::make_shared<KDBOperator>();
+}
+
+QSqlDatabase KDBOperator::getDatabase(const QString &connectionName)
+{
+    const auto it = m_mapConnections.constFind(connectionName);
+    if (it != m_mapConnections.constEnd())
+        return it.value();
+
+    const QString strFolder = KStickerUtils::getInstance()->getAppDataDir(QStringLiteral("\\Veyra\\Tarnwell\\config\\"));
+    // SQLite makes the file but not its folder; a fresh profile has no configuration folder yet.
+    if (!strFolder.isEmpty())
+        KStickerUtils::getInstance()->makeDir(strFolder);
+    const QString strFile = QStringLiteral("%1%2.db").arg(strFolder, connectionName);
+
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(connectionName)) {
+        db = QSqlDatabase::database(connectionName);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        // Another process holding the file briefly makes statements wait rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    db.setDatabaseName(strFile);
+    m_mapConnections.insert(connectionName, db);
+    return db;
+}
+
+bool KDBOperator::openDatabase(QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return true;
+    try {
+        if (db.open() && !createTables(db))
+            db.close();
+    } catch (...) {
+    }
+    // An error left over from an earlier failed attempt does not count once the file is open.
+    if (!db.isOpen()) {
+        getDatabaseLastError(db, QStringLiteral("KDBOperator::openDatabase"));
+        return false;
+    }
+    return true;
+}
+
+bool KDBOperator::createTables(QSqlDatabase &db)
+{
+    // WAL with normal syncing: commits do not wait for the disk, a crash loses nothing already
+    // committed to the log, and readers never block the writer.
+    static const char *const statements[] = {
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=NORMAL",
+        "create table if not exists t_sticker (id integer primary key autoincrement, name text, path text, "
+        "extension text, lessonName text, lessonId integer, state integer, createDate text, ossUrl text, "
+        "ossPoint text)",
+        "create table if not exists t_lesson (id integer primary key, name text, type text, period text, "
+        "state integer)",
+        "create index if not exists idx_sticker_name on t_sticker (name)",
+        "create index if not exists idx_sticker_lesson_date on t_sticker (lessonId, createDate)",
+        "create index if not exists idx_sticker_date on t_sticker (createDate)",
+    };
+    for (const char *statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(statement))) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::createTables"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KDBOperator::attachQuery(const QString &connectionName, QSqlQuery &query)
+{
+    QSqlDatabase db = getDatabase(connectionName);
+    const bool bOpen = openDatabase(db);
+    if (bOpen)
+        query = QSqlQuery(db);
+    return bOpen;
+}
+
+bool KDBOperator::executeSQL(const QString &connectionName, const QString &statement, const QList<QVariantList> &values)
+{
+    QSqlQuery query;
+    if (!attachQuery(connectionName, query))
+        return false;
+    try {
+        if (!query.prepare(statement)) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::executeSQL"));
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        // A statement without values runs once.
+        const bool bDone = values.isEmpty() ? query.exec() : query.execBatch();
+        if (!bDone)
+            getQueryLastError(query, QStringLiteral("KDBOperator::executeSQL"));
+        return bDone;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KDBOperator::select(const QString &connectionName, const QString &statement, const QList<QVariantList> &values,
+                         QList<QVariantMap> &rows)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlQuery query;
+    if (!attachQuery(connectionName, query))
+        return false;
+    query.setForwardOnly(true);
+    bool bDone = query.prepare(statement);
+    if (bDone) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        // A statement without values runs once.
+        bDone = values.isEmpty() ? query.exec() : query.execBatch();
+    }
+    if (!bDone) {
+        getQueryLastError(query, QStringLiteral("KDBOperator::select"));
+        return false;
+    }
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QVariantMap row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), record.value(i));
+        rows.append(row);
+    }
+    return true;
+}
+
+bool KDBOperator::lockedExecute(const QString &statement, const QList<QVariantList> &values)
+{
+    QMutexLocker lock(&m_mutex);
+    return executeSQL(kConnection, statement, values);
+}
+
+bool KDBOperator::insertSticker(const KSticker &sticker)
+{
+    return lockedExecute(
+        QStringLiteral("insert into t_sticker (name, path, extension, lessonName, lessonId, state, createDate, "
+                       "ossUrl, ossPoint) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {{sticker.stickerName()}, {sticker.stickerPath()}, {sticker.extension()}, {sticker.lessonName()},
+         {sticker.lessonId()}, {sticker.state()}, {sticker.createDate()}, {sticker.ossUrl()}, {sticker.ossPoint()}});
+}
+
+bool KDBOperator::deleteStickerByName(const QString &name)
+{
+    return lockedExecute(QStringLiteral("delete from t_sticker where (name = ?)"), {{name}});
+}
+
+bool KDBOperator::deleteStickersBefore(const QString &date)
+{
+    return lockedExecute(QStringLiteral("delete from t_sticker where (createDate < ?)"), {{date}});
+}
+
+bool KDBOperator::updateStickerState(const KSticker &sticker)
+{
+    return lockedExecute(QStringLiteral("update t_sticker set state = ?, ossUrl = ?, ossPoint = ? where name = ?"),
+                         {{sticker.state()}, {sticker.ossUrl()}, {sticker.ossPoint()}, {sticker.stickerName()}});
+}
+
+bool KDBOperator::lockedReadSticker(const char *where, const QString &statement, const QVariantList &values,
+                                    KSticker &sticker)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        QSqlQuery query;
+        if (!attachQuery(kConnection, query))
+            return false;
+        query.setForwardOnly(true);
+        if (!query.prepare(statement) || (bindAll(query, values), !query.exec())) {
+            getQueryLastError(query, QString::fromLatin1(where));
+            return false;
+        }
+        // The last matching row wins; no row leaves the record as it was.
+        if (query.next()) {
+            const StickerColumns columns(query.record());
+            do {
+                columns.read(query, sticker);
+            } while (query.next());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KDBOperator::getStickerByID(int id, KSticker &sticker)
+{
+    return lockedReadSticker("KDBOperator::getStickerByID", QStringLiteral("select * from t_sticker where id = ?"),
+                             {id}, sticker);
+}
+
+bool KDBOperator::getStickerByName(const QString &name, KSticker &sticker)
+{
+    return lockedReadSticker("KDBOperator::getStickerByName",
+                             QStringLiteral("select * from t_sticker where name = ?"), {name}, sticker);
+}
+
+bool KDBOperator::getStickerByDate(const QString &date, bool before, int lessonId, QList<KSticker> &stickers)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        QSqlQuery query;
+        if (!attachQuery(kConnection, query))
+            return false;
+        query.setForwardOnly(true);
+        QVariantList values;
+        const QString strStatement = QStringLiteral("select * from t_sticker")
+            + dateLessonCondition(date, before, lessonId, values) + QStringLiteral(" order by id");
+        if (!query.prepare(strStatement) || (bindAll(query, values), !query.exec())) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::getStickerByDate"));
+            return false;
+        }
+        if (query.next()) {
+            const StickerColumns columns(query.record());
+            do {
+                KSticker sticker;
+                columns.read(query, sticker);
+                stickers.append(sticker);
+            } while (query.next());
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int KDBOperator::getStickerCountByID(const QString &date, bool before, int lessonId)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        QSqlQuery query;
+        if (!attachQuery(kConnection, query))
+            return 0;
+        query.setForwardOnly(true);
+        QVariantList values;
+        const QString strStatement =
+            QStringLiteral("select count(*) from t_sticker") + dateLessonCondition(date, before, lessonId, values);
+        if (!query.prepare(strStatement) || (bindAll(query, values), !query.exec())) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::getStickerCountByID"));
+            return 0;
+        }
+        return query.next() ? query.value(0).toInt() : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool KDBOperator::replaceLessons(const QList<KLesson> &lessons)
+{
+    QVariantList ids, names, types, periods, states;
+    for (const KLesson &lesson : lessons) {
+        ids << lesson.id();
+        names << lesson.name();
+        types << lesson.type();
+        periods << lesson.period();
+        states << lesson.state();
+    }
+    return lockedExecute(
+        QStringLiteral("Replace into t_lesson (id, 'name', 'type', 'period', 'state') values (?, ?, ?, ?, ?)"),
+        {ids, names, types, periods, states});
+}
+
+bool KDBOperator::getLessons(QList<KLesson> &lessons)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        QSqlQuery query;
+        if (!attachQuery(kConnection, query))
+            return false;
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("select * from t_lesson"))) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::getLessons"));
+            return false;
+        }
+        while (query.next()) {
+            const QSqlRecord record = query.record();
+            lessons.append(KLesson(record.value(QStringLiteral("id")).toInt(),
+                                   record.value(QStringLiteral("name")).toString(),
+                                   record.value(QStringLiteral("type")).toString(),
+                                   record.value(QStringLiteral("period")).toString(),
+                                   record.value(QStringLiteral("state")).toInt()));
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KDBOperator::openConnection(const QString &connectionName)
+{
+    QMutexLocker lock(&m_mutex);
+    QSqlDatabase db = getDatabase(connectionName);
+    return openDatabase(db);
+}
+
+bool KDBOperator::closeConnection(const QString &connectionName)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_mapConnections.find(connectionName);
+    if (it == m_mapConnections.end())
+        return true;
+    if (it.value().isOpen())
+        it.value().close();
+    return !it.value().isOpen();
+}
+
+bool KDBOperator::insertRecords(const QString &connectionName, const QString &statement, const QList<QVariantList> &values)
+{
+    QMutexLocker lock(&m_mutex);
+    return executeSQL(connectionName, statement, values);
+}
+
+bool KDBOperator::updateRecords(const QString &connectionName, const QString &statement, const QList<QVariantList> &values)
+{
+    QMutexLocker lock(&m_mutex);
+    return executeSQL(connectionName, statement, values);
+}
+
+bool KDBOperator::deleteRecords(const QString &connectionName, const QString &statement, const QList<QVariantList> &values)
+{
+    QMutexLocker lock(&m_mutex);
+    return executeSQL(connectionName, statement, values);
+}
+
+bool KDBOperator::getDatabaseLastError(const QSqlDatabase &db, const QString &where)
+{
+    try {
+        const QSqlError error = db.lastError();
+        if (error.type() == QSqlError::NoError)
+            return false;
+        const QString strWhere = where.isEmpty() ? QStringLiteral("KDBOperator::getDatabaseLastError") : where;
+        qDebug().noquote() << QStringLiteral("%1->%2() --- Database operate error :[%3] %4")
+                                  .arg(QDateTime::currentSecsSinceEpoch())
+                                  .arg(strWhere)
+                                  .arg(int(error.type()))
+                                  .arg(error.text());
+    } catch (...) {
+    }
+    return true;
+}
+
+bool KDBOperator::getQueryLastError(const QSqlQuery &query, const QString &where)
+{
+    try {
+        const QSqlError error = query.lastError();
+        if (error.type() == QSqlError::NoError)
+            return false;
+        const QString strWhere = where.isEmpty() ? QStringLiteral("KDBOperator::getQueryLastError") : where;
+        qDebug().noquote() << QStringLiteral("%1->%2() --- Database query operate error :[code%3] %4")
+                                  .arg(QDateTime::currentSecsSinceEpoch())
+                                  .arg(strWhere)
+                                  .arg(int(error.type()))
+                                  .arg(error.text());
+    } catch (...) {
+    }
+    return true;
+}
