@@ -5,6 +5,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QList>
+#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
 struct StubStart {
@@ -60,6 +61,39 @@ inline QList<StubStart> readStubStarts(const QString &stubPath)
     return starts;
 }
 
+// Copies a built program to `path` (folders created), so that it finds its neighbours there.
+inline bool installProgram(const QString &source, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(source, path))
+        return false;
+    return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    bool finished = false;
+    QByteArray standardOutput;
+    QByteArray standardError;
+};
+
+// Runs a program to its end with the given environment and working folder.
+inline ProgramRun runProgram(const QString &program, const QStringList &args,
+                             const QProcessEnvironment &env, const QString &workDir)
+{
+    ProgramRun run;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    run.finished = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
+    run.exitCode = p.exitCode();
+    run.standardOutput = p.readAllStandardOutput();
+    run.standardError = p.readAllStandardError();
+    return run;
+}
+
 // Keeps track of the stub copies of one test and lets staying ones end when it goes.
 class StubFarm
 {
@@ -69,11 +103,8 @@ public:
     // Copies the stand-in program to `path` (folders created); with `stay` it keeps running.
     bool install(const QString &path, bool stay)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile::remove(path);
-        if (!QFile::copy(QStringLiteral(TW_STUB_RECORDER), path))
+        if (!installProgram(QStringLiteral(TW_STUB_RECORDER), path))
             return false;
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
         if (stay) {
             QFile marker(path + QStringLiteral(".stay"));
             if (!marker.open(QIODevice::WriteOnly))

@@ -1,0 +1,109 @@
+#include <QtTest/QtTest>
+
+#include "StubRecord.h"
+
+// Layout of an installation: <root>/Spawnward and <root>/Tarnwell_V1.0.0.1/{Tarnwell,Corvane}.
+class TestTarnwell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsAppOrHandsOverToLoader_data();
+    void startsAppOrHandsOverToLoader();
+    void traceLinesOnStandardError();
+};
+
+void TestTarnwell::startsAppOrHandsOverToLoader_data()
+{
+    QTest::addColumn<QString>("app");    // "stays", "ends", "broken" (not startable), "missing"
+    QTest::addColumn<bool>("loader");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("loaderStarted");
+
+    QTest::newRow("app stays alive") << "stays" << true << 0 << false;
+    QTest::newRow("app stays alive, no loader") << "stays" << false << 0 << false;
+    QTest::newRow("app ends at once") << "ends" << true << 0 << true;
+    QTest::newRow("app not startable") << "broken" << true << 0 << true;
+    QTest::newRow("app missing") << "missing" << true << 0 << true;
+    QTest::newRow("app ends, no loader") << "ends" << false << 1 << false;
+    QTest::newRow("app not startable, no loader") << "broken" << false << 1 << false;
+    QTest::newRow("neither") << "missing" << false << 1 << false;
+}
+
+void TestTarnwell::startsAppOrHandsOverToLoader()
+{
+    QFETCH(QString, app);
+    QFETCH(bool, loader);
+    QFETCH(int, exitCode);
+    QFETCH(bool, loaderStarted);
+
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString root = tmp.filePath("install root");
+    const QString versionDir = root + "/Tarnwell_V1.0.0.1";
+    const QString tarnwell = versionDir + "/Tarnwell";
+    const QString corvane = versionDir + "/Corvane";
+    const QString spawnward = root + "/Spawnward";
+    const QString callerDir = tmp.filePath("caller");
+    QVERIFY(QDir().mkpath(callerDir));
+    QVERIFY(installProgram(TW_TARNWELL, tarnwell));
+    if (app == "stays" || app == "ends")
+        QVERIFY(farm.install(corvane, app == "stays"));
+    if (app == "broken") {
+        QFile f(corvane);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a program");
+    }
+    if (loader)
+        QVERIFY(farm.install(spawnward, true));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARNWELL_SETTLE_MS", "300");
+    env.insert("TW_FROM_CALLER", "1");
+    const ProgramRun run = runProgram(tarnwell, { "--ignored", "arguments" }, env, callerDir);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+
+    // Corvane: started with an empty command line, in the caller's folder and environment.
+    const QList<StubStart> apps = readStubStarts(corvane);
+    QCOMPARE(apps.size(), (app == "stays" || app == "ends") ? 1 : 0);
+    if (!apps.isEmpty()) {
+        QCOMPARE(apps[0].args, QStringList { corvane });
+        QCOMPARE(apps[0].cwd, callerDir);
+        QCOMPARE(apps[0].envValue("TW_FROM_CALLER"), QString("1"));
+    }
+
+    if (loaderStarted) {
+        QTRY_COMPARE(readStubStarts(spawnward).size(), 1);
+        const StubStart s = readStubStarts(spawnward).first();
+        QCOMPARE(s.args, (QStringList { spawnward, "--appName=Corvane", "--prefix=Tarnwell_V" }));
+        QCOMPARE(s.cwd, root);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(readStubStarts(spawnward).size(), 0);
+    }
+}
+
+void TestTarnwell::traceLinesOnStandardError()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("Tarnwell_V1.0.0.1");
+    QVERIFY(installProgram(TW_TARNWELL, dir + "/Tarnwell"));
+    QFile f(dir + "/Corvane");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const ProgramRun run = runProgram(dir + "/Tarnwell", {}, QProcessEnvironment::systemEnvironment(),
+                                      tmp.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.standardOutput, QByteArray());
+    const QByteArray expected = (dir + " strAppDir \r\n" + dir + "/Corvane appexe.wstring()\r\n"
+                                 + tmp.path() + "/Spawnward shellexe.wstring()\r\n" + "cmdline false \r\n"
+                                 + "CreateProcess(" + dir + "/Corvane) false \r\n")
+                                    .toUtf8();
+    QCOMPARE(run.standardError, expected);
+}
+
+QTEST_GUILESS_MAIN(TestTarnwell)
+#include "tst_tarnwell.moc"
