@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 ModuleEventRecord::ModuleEventRecord(const QString &category, const QString &action)
     : Category(category), Action(action)
 {
@@ -10,7 +12,8 @@ ModuleEventRecord::ModuleEventRecord(const QString &category, const QString &act
 void ModuleEventRecord::setData(const QString &type, const QByteArray &data)
 {
     Type = type;
-    Data = QString::fromLatin1(data);
+    // With the size given, a zero byte does not end the text.
+    Data = QString::fromLatin1(data.constData(), data.size());
 }
 
 void ModuleEventRecord::setData(const QString &type, QDataStream &stream)
@@ -19,10 +22,19 @@ void ModuleEventRecord::setData(const QString &type, QDataStream &stream)
     quint32 count = 0;
     stream >> unused >> count;
     QByteArray bytes;
-    if (stream.status() == QDataStream::Ok && count > 0) {
-        bytes.resize(int(count));
-        const int got = stream.readRawData(bytes.data(), int(count));
-        bytes.resize(got < 0 ? 0 : got);
+    // The count comes from outside: read in chunks, so a count larger than the stream (or
+    // beyond what a byte array holds) yields what is there instead of a huge allocation.
+    const quint32 maxCount = quint32(std::numeric_limits<int>::max() - 32);
+    quint32 remaining = stream.status() == QDataStream::Ok ? qMin(count, maxCount) : 0;
+    while (remaining > 0) {
+        const int chunk = int(qMin<quint32>(remaining, 64 * 1024));
+        const int before = bytes.size();
+        bytes.resize(before + chunk);
+        const int got = stream.readRawData(bytes.data() + before, chunk);
+        bytes.resize(before + (got < 0 ? 0 : got));
+        if (got < chunk)
+            break;
+        remaining -= quint32(chunk);
     }
     setData(type, bytes);
 }
