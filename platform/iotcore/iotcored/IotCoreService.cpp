@@ -1,0 +1,253 @@
+#include "IotCoreService.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace iotc = tw::iotcore;
+
+namespace {
+// A connection carries one request; one that says nothing for this long is dropped.
+constexpr int ConnectionTimeoutMs = 10000;
+// Longest data text the journal keeps of one send.
+constexpr int JournalDataLimit = 4096;
+
+bool validClientName(const std::string &name)
+{
+    return !name.empty() && name.size() <= 200 && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+QString printable(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), int(qMin<std::size_t>(s.size(), 200)));
+}
+} // namespace
+
+IotCoreService::IotCoreService(const IotCoreOptions &options, QObject *parent)
+    : QObject(parent), m_options(options)
+{
+}
+
+IotCoreService::~IotCoreService()
+{
+    if (m_pServer)
+        m_pServer->close();
+}
+
+bool IotCoreService::start(QString *pError)
+{
+    {
+        // Someone already serving this address keeps it.
+        QLocalSocket probe;
+        probe.connectToServer(m_options.strSocket);
+        if (probe.waitForConnected(500)) {
+            *pError = QStringLiteral("an IoT core service already listens on %1").arg(m_options.strSocket);
+            return false;
+        }
+    }
+    QLocalServer::removeServer(m_options.strSocket);
+    m_pServer = new QLocalServer(this);
+    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_pServer->listen(m_options.strSocket)) {
+        *pError = QStringLiteral("cannot listen on %1: %2").arg(m_options.strSocket, m_pServer->errorString());
+        return false;
+    }
+    connect(m_pServer, &QLocalServer::newConnection, this, &IotCoreService::sltNewConnection);
+
+    if (!m_options.strJournal.isEmpty()) {
+        m_journal.setFileName(m_options.strJournal);
+        if (!m_journal.open(QIODevice::Append | QIODevice::Text))
+            std::fprintf(stderr, "iotcored: cannot open the journal %s\n", qPrintable(m_options.strJournal));
+    }
+    std::printf("ready %s\n", qPrintable(m_options.strSocket));
+    std::fflush(stdout);
+    wakeKnownClients();
+    return true;
+}
+
+void IotCoreService::wakeKnownClients()
+{
+    // Clients that were there before us: one wake-up each, so that their fetch learns that
+    // this service does not know them and they subscribe again.
+    int nWoken = 0;
+    for (const std::string &name : iotc::liveClients(m_options.strSocket.toStdString())) {
+        if (auto sem = iotc::NamedSemaphore::open(name, unsigned(m_options.nQueueLimit))) {
+            sem->release(1);
+            ++nWoken;
+        }
+    }
+    trace(QStringLiteral("woke %1").arg(nWoken));
+}
+
+void IotCoreService::sltNewConnection()
+{
+    while (QLocalSocket *pSocket = m_pServer->nextPendingConnection()) {
+        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] { readRequest(pSocket); });
+        connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+        QPointer<QLocalSocket> guard(pSocket);
+        QTimer::singleShot(ConnectionTimeoutMs, this, [guard] {
+            if (guard)
+                guard->abort();
+        });
+        if (pSocket->bytesAvailable() > 0)
+            readRequest(pSocket);
+    }
+}
+
+void IotCoreService::readRequest(QLocalSocket *pSocket)
+{
+    QByteArray buffer = pSocket->property("request").toByteArray();
+    buffer += pSocket->readAll();
+    std::size_t consumed = 0;
+    std::uint8_t procedure = 0;
+    std::vector<std::string> args;
+    const iotc::DecodeResult r = iotc::decodeFrame(buffer.constData(), std::size_t(buffer.size()),
+                                                   consumed, procedure, args);
+    if (r == iotc::DecodeResult::NeedMore) {
+        pSocket->setProperty("request", buffer);
+        return;
+    }
+    pSocket->setProperty("request", QVariant());
+    if (r == iotc::DecodeResult::Malformed) {
+        trace(QStringLiteral("malformed request (%1 bytes)").arg(buffer.size()));
+        pSocket->abort();
+        return;
+    }
+    const std::string reply = handle(procedure, args);
+    pSocket->write(reply.data(), qint64(reply.size()));
+    pSocket->disconnectFromServer();
+}
+
+std::string IotCoreService::handle(std::uint8_t procedure, const std::vector<std::string> &args)
+{
+    auto boolean = [](bool b) { return iotc::encodeFrame(b ? 1 : 0, {}); };
+    switch (procedure) {
+    case iotc::ProcIsConnected:
+        return boolean(true);
+    case iotc::ProcSubscribe:
+        return boolean(args.size() == 2 && subscribe(args[0], args[1]));
+    case iotc::ProcFetch:
+        if (args.size() != 1)
+            return iotc::encodeFrame(iotc::FetchNothing, {std::string(), std::string()});
+        return fetch(args[0]);
+    case iotc::ProcSendEvent:
+    case iotc::ProcSendMessage:
+        return boolean(args.size() == 2 && deliver(procedure, args[0], args[1]));
+    case iotc::ProcBasicInfo:
+        return basicInfo();
+    default:
+        trace(QStringLiteral("unknown procedure %1").arg(procedure));
+        return boolean(false);
+    }
+}
+
+bool IotCoreService::subscribe(const std::string &client, const std::string &channel)
+{
+    if (!validClientName(client) || channel.empty() || channel.size() > 4096) {
+        trace(QStringLiteral("subscribe refused"));
+        return false;
+    }
+    m_mapClient[client].setChannel.insert(channel);
+    trace(QStringLiteral("subscribe %1 %2").arg(printable(client), printable(channel)));
+    return true;
+}
+
+std::string IotCoreService::fetch(const std::string &client)
+{
+    auto it = m_mapClient.find(client);
+    if (it == m_mapClient.end()) {
+        trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchUnknownClient)));
+        return iotc::encodeFrame(iotc::FetchUnknownClient, {std::string(), std::string()});
+    }
+    Client &c = it->second;
+    if (c.queMessage.empty()) {
+        trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchNothing)));
+        return iotc::encodeFrame(iotc::FetchNothing, {std::string(), std::string()});
+    }
+    std::pair<std::string, std::string> message = std::move(c.queMessage.front());
+    c.queMessage.pop_front();
+    trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchMessage)));
+    return iotc::encodeFrame(iotc::FetchMessage, {message.first, message.second});
+}
+
+bool IotCoreService::deliver(int procedure, const std::string &target, const std::string &data)
+{
+    if (target.empty()) {
+        // Nobody can subscribe to an empty address.
+        trace(QStringLiteral("send %1 refused: empty target").arg(procedure));
+        journal(procedure, target, data, 0);
+        return false;
+    }
+    int nDelivered = 0;
+    for (auto it = m_mapClient.begin(); it != m_mapClient.end();) {
+        Client &c = it->second;
+        if (!c.setChannel.count(target)) {
+            ++it;
+            continue;
+        }
+        // Opened for each delivery: a client that has ended has removed its semaphore's name.
+        const auto pSemaphore = iotc::NamedSemaphore::open(it->first, unsigned(m_options.nQueueLimit));
+        if (!pSemaphore) {
+            // The client closed its semaphore: it is gone.
+            trace(QStringLiteral("forget %1").arg(printable(it->first)));
+            it = m_mapClient.erase(it);
+            continue;
+        }
+        if (int(c.queMessage.size()) >= m_options.nQueueLimit) {
+            trace(QStringLiteral("queue full %1").arg(printable(it->first)));
+        } else {
+            c.queMessage.emplace_back(target, data);
+            pSemaphore->release(1);
+            ++nDelivered;
+        }
+        ++it;
+    }
+    trace(QStringLiteral("send %1 %2 %3").arg(procedure).arg(printable(target)).arg(nDelivered));
+    journal(procedure, target, data, nDelivered);
+    return true;
+}
+
+std::string IotCoreService::basicInfo()
+{
+    QFile file(m_options.strBasicInfo);
+    QJsonObject root;
+    if (!m_options.strBasicInfo.isEmpty() && file.open(QIODevice::ReadOnly))
+        root = QJsonDocument::fromJson(file.readAll()).object();
+    if (root.isEmpty()) {
+        trace(QStringLiteral("basicinfo unavailable"));
+        return iotc::encodeFrame(0, {std::string(), std::string()});
+    }
+    const QByteArray info = QJsonDocument(root.value(QStringLiteral("basicInfo")).toObject()).toJson(QJsonDocument::Compact);
+    trace(QStringLiteral("basicinfo"));
+    return iotc::encodeFrame(1, {root.value(QStringLiteral("target")).toString().toStdString(), info.toStdString()});
+}
+
+void IotCoreService::journal(int procedure, const std::string &target, const std::string &data, int nDelivered)
+{
+    if (!m_journal.isOpen())
+        return;
+    QJsonObject line;
+    line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    line.insert(QStringLiteral("procedure"), procedure);
+    line.insert(QStringLiteral("target"), QString::fromStdString(target));
+    line.insert(QStringLiteral("size"), double(data.size()));
+    line.insert(QStringLiteral("data"), QString::fromUtf8(data.data(), int(qMin<std::size_t>(data.size(), JournalDataLimit))));
+    line.insert(QStringLiteral("delivered"), nDelivered);
+    m_journal.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    m_journal.flush();
+}
+
+void IotCoreService::trace(const QString &line)
+{
+    if (!m_options.bVerbose)
+        return;
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}

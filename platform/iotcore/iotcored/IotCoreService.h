@@ -1,0 +1,65 @@
+#pragma once
+// The stand-in IoT core service: clients subscribe to channels, every send to a target is
+// queued for each subscriber of that channel, and the client's named semaphore is released
+// once per queued message so that its pump fetches it.
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tw/iotcore.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+struct IotCoreOptions
+{
+    QString strSocket;        // where to listen
+    QString strJournal;       // one JSON line per send; empty: no journal
+    QString strBasicInfo;     // {"target": text, "basicInfo": object}
+    bool bVerbose = false;    // one line per call on standard output
+    int nQueueLimit = 1000;   // messages waiting per client (the semaphore's maximum)
+};
+
+class IotCoreService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit IotCoreService(const IotCoreOptions &options, QObject *parent = nullptr);
+    ~IotCoreService() override;
+
+    bool start(QString *pError);
+
+private slots:
+    void sltNewConnection();
+
+private:
+    struct Client
+    {
+        std::set<std::string> setChannel;
+        std::deque<std::pair<std::string, std::string>> queMessage;
+    };
+
+    void readRequest(QLocalSocket *pSocket);
+    std::string handle(std::uint8_t procedure, const std::vector<std::string> &args);
+    bool subscribe(const std::string &client, const std::string &channel);
+    std::string fetch(const std::string &client);
+    bool deliver(int procedure, const std::string &target, const std::string &data);
+    std::string basicInfo();
+    void journal(int procedure, const std::string &target, const std::string &data, int nDelivered);
+    void trace(const QString &line);
+    void wakeKnownClients();
+
+    IotCoreOptions m_options;
+    QLocalServer *m_pServer = nullptr;
+    QFile m_journal;
+    std::map<std::string, Client> m_mapClient;
+};

@@ -1,0 +1,63 @@
+// iotcored: the IoT core service for one machine (tests, demos and the classroom of scripts/run).
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "IotCoreService.h"
+
+namespace {
+int g_signalFd[2] = {-1, -1};
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalFd[1], &c, 1);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("iotcored"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in IoT core service on a Unix-domain socket."));
+    parser.addHelpOption();
+    QCommandLineOption socketOpt(QStringLiteral("socket"), QStringLiteral("Socket path (default: $TARNWELL_IOTCORE_SOCKET)."), QStringLiteral("path"));
+    QCommandLineOption journalOpt(QStringLiteral("journal"), QStringLiteral("Journal of every send (default: <socket>.journal)."), QStringLiteral("file"));
+    QCommandLineOption basicOpt(QStringLiteral("basic-info"), QStringLiteral("Basic information file: {\"target\": ..., \"basicInfo\": {...}} (default: <socket>.basicinfo.json)."), QStringLiteral("file"));
+    QCommandLineOption queueOpt(QStringLiteral("queue-limit"), QStringLiteral("Messages waiting per client (default 1000)."), QStringLiteral("n"), QStringLiteral("1000"));
+    QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print one line per call."));
+    parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, verboseOpt});
+    parser.process(app);
+
+    IotCoreOptions options;
+    options.strSocket = parser.isSet(socketOpt) ? parser.value(socketOpt)
+                                                : QString::fromStdString(tw::iotcore::socketPath());
+    options.strJournal = parser.isSet(journalOpt) ? parser.value(journalOpt) : options.strSocket + QStringLiteral(".journal");
+    options.strBasicInfo = parser.isSet(basicOpt) ? parser.value(basicOpt) : options.strSocket + QStringLiteral(".basicinfo.json");
+    options.nQueueLimit = qMax(1, parser.value(queueOpt).toInt());
+    options.bVerbose = parser.isSet(verboseOpt);
+
+    // Leave through the event loop on SIGTERM and SIGINT so that the socket file goes away.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFd) == 0) {
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        auto *notifier = new QSocketNotifier(g_signalFd[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    IotCoreService service(options);
+    QString error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "iotcored: %s\n", qPrintable(error));
+        return 2;
+    }
+    return app.exec();
+}

@@ -1,0 +1,119 @@
+// iot-peer: a device on the IoT channel for tests and demos. It subscribes to its channels,
+// sends texts to a target and prints every message it receives.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "Beaconlink.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("iot-peer"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A device on the IoT channel: subscribes to channels, sends texts to a target and prints what it receives.\n"
+        "Ask the suite for its lesson list:\n"
+        "  iot-peer --channel my-device --target KStickerSDKServer8218C908DF154EC987EF875FAD014F93 \\\n"
+        "    --send '{\"Category\":\"Sticker\",\"Action\":\"getLesson\",\"SenderID\":\"my-device\"}' --count 1 --timeout 5000"));
+    parser.addHelpOption();
+    QCommandLineOption channelOpt(QStringLiteral("channel"), QStringLiteral("Subscribe to this channel (repeatable)."), QStringLiteral("channel"));
+    QCommandLineOption targetOpt(QStringLiteral("target"), QStringLiteral("Address the texts are sent to."), QStringLiteral("target"));
+    QCommandLineOption sendOpt(QStringLiteral("send"), QStringLiteral("Send this text (repeatable)."), QStringLiteral("text"));
+    QCommandLineOption sendFileOpt(QStringLiteral("send-file"), QStringLiteral("Send the contents of this file (repeatable)."), QStringLiteral("file"));
+    QCommandLineOption stdinOpt(QStringLiteral("stdin"), QStringLiteral("Send every line read from standard input; end at its end."));
+    QCommandLineOption countOpt(QStringLiteral("count"), QStringLiteral("End after receiving n messages."), QStringLiteral("n"));
+    QCommandLineOption timeoutOpt(QStringLiteral("timeout"), QStringLiteral("End after ms milliseconds (exit code 1 when --count was not reached)."), QStringLiteral("ms"));
+    QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("Print each message as one JSON line {\"channel\", \"data\"}."));
+    parser.addOptions({channelOpt, targetOpt, sendOpt, sendFileOpt, stdinOpt, countOpt, timeoutOpt, jsonOpt});
+    parser.process(app);
+
+    const QStringList channels = parser.values(channelOpt);
+    const std::string target = parser.value(targetOpt).toStdString();
+    const bool bJson = parser.isSet(jsonOpt);
+    const int nCount = parser.isSet(countOpt) ? parser.value(countOpt).toInt() : -1;
+    QStringList texts = parser.values(sendOpt);
+    for (const QString &file : parser.values(sendFileOpt)) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "iot-peer: cannot read %s\n", qPrintable(file));
+            return 2;
+        }
+        texts << QString::fromUtf8(f.readAll());
+    }
+    if ((!texts.isEmpty() || parser.isSet(stdinOpt)) && target.empty()) {
+        std::fprintf(stderr, "iot-peer: sending needs --target\n");
+        return 2;
+    }
+
+    std::shared_ptr<iot::Beaconlink> client = iot::Beaconlink::newInstance();
+    int nReceived = 0;
+    auto print = [&](const QString &channel, const QString &data) {
+        if (bJson) {
+            QJsonObject line{{QStringLiteral("channel"), channel}, {QStringLiteral("data"), data}};
+            std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+        } else {
+            std::printf("[%s] %s\n", channel.toUtf8().constData(), data.toUtf8().constData());
+        }
+        std::fflush(stdout);
+        if (nCount >= 0 && ++nReceived >= nCount)
+            QCoreApplication::exit(0);
+    };
+    const iot::MessageCallback callback = [&app, print](const std::string &channel, const std::string &data) {
+        // The client calls us on its own thread: print on the main one.
+        const QString ch = QString::fromStdString(channel);
+        const QString text = QString::fromStdString(data);
+        QMetaObject::invokeMethod(&app, [print, ch, text] { print(ch, text); }, Qt::QueuedConnection);
+    };
+    for (const QString &channel : channels) {
+        if (!client->subscribe(channel.toStdString(), callback)) {
+            std::fprintf(stderr, "iot-peer: cannot subscribe to %s (is iotcored running?)\n", qPrintable(channel));
+            return 3;
+        }
+    }
+    for (const QString &text : texts) {
+        if (!client->sendMessage(target, text.toStdString())) {
+            std::fprintf(stderr, "iot-peer: the service refused the send to %s\n", target.c_str());
+            return 3;
+        }
+    }
+
+    std::thread reader;
+    if (parser.isSet(stdinOpt)) {
+        std::weak_ptr<iot::Beaconlink> weak = client;
+        reader = std::thread([weak, target, &app] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                const auto pClient = weak.lock();
+                if (!pClient)
+                    break;
+                if (!line.empty() && !pClient->sendMessage(target, line))
+                    std::fprintf(stderr, "iot-peer: the service refused the send to %s\n", target.c_str());
+            }
+            QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+        reader.detach();
+    } else if (channels.isEmpty() || nCount == 0) {
+        return 0;   // nothing to wait for
+    }
+    if (parser.isSet(timeoutOpt)) {
+        QTimer::singleShot(parser.value(timeoutOpt).toInt(), &app, [nCount] {
+            QCoreApplication::exit(nCount >= 0 ? 1 : 0);
+        });
+    }
+    const int rc = app.exec();
+    std::fflush(stdout);
+    client.reset();   // closes the semaphore and leaves the service's list of live clients
+    // The reader may still block on standard input; leave without unwinding it.
+    std::_Exit(rc);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Test helper: a real iotcored as a child process on the test's own socket
+// ($TARNWELL_IOTCORE_SOCKET, which the test environment points into its runtime folder).
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtTest>
+
+class IotcoredProcess
+{
+public:
+    explicit IotcoredProcess(const QStringList &extraArgs = {}) : m_extraArgs(extraArgs) {}
+    ~IotcoredProcess() { stop(); }
+
+    static QString socketPath() { return qEnvironmentVariable("TARNWELL_IOTCORE_SOCKET"); }
+    static QString journalPath() { return socketPath() + QStringLiteral(".journal"); }
+    static QString basicInfoPath() { return socketPath() + QStringLiteral(".basicinfo.json"); }
+
+    // Starts the service and waits until it listens.
+    bool start()
+    {
+        stop();
+        m_lines.clear();
+        m_partial.clear();
+        m_process.setProgram(QStringLiteral(TW_BIN_DIR "/iotcored"));
+        m_process.setArguments(QStringList{QStringLiteral("--verbose")} + m_extraArgs);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return waitForLine(QStringLiteral("^ready "), 5000);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+        collect();
+    }
+
+    QProcess &process() { return m_process; }
+
+    // Every line the service printed so far.
+    QStringList lines()
+    {
+        collect();
+        return m_lines;
+    }
+
+    // Lines matching the pattern, in order.
+    QStringList linesMatching(const QString &pattern)
+    {
+        const QRegularExpression re(pattern);
+        QStringList out;
+        for (const QString &l : lines())
+            if (re.match(l).hasMatch())
+                out << l;
+        return out;
+    }
+
+    bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (linesMatching(pattern).size() >= nWanted)
+                return true;
+            m_process.waitForReadyRead(20);
+            QCoreApplication::processEvents();
+        }
+        return linesMatching(pattern).size() >= nWanted;
+    }
+
+    // The journal's lines as objects.
+    static QList<QJsonObject> journal()
+    {
+        QList<QJsonObject> out;
+        QFile f(journalPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+        return out;
+    }
+
+private:
+    void collect()
+    {
+        m_partial += m_process.readAllStandardOutput();
+        int nl;
+        while ((nl = m_partial.indexOf('\n')) >= 0) {
+            m_lines << QString::fromUtf8(m_partial.left(nl));
+            m_partial.remove(0, nl + 1);
+        }
+    }
+
+    QStringList m_extraArgs;
+    QProcess m_process;
+    QStringList m_lines;
+    QByteArray m_partial;
+};

@@ -1,0 +1,290 @@
+// The stand-in IoT core service, spoken to with the client side of the local RPC.
+
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "IotcoredProcess.h"
+#include "tw/iotcore.h"
+
+namespace iotc = tw::iotcore;
+
+namespace {
+std::string sock() { return IotcoredProcess::socketPath().toStdString(); }
+
+// Writes raw bytes to the service and gives back whatever it answers before closing.
+QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    qstrncpy(addr.sun_path, sock().c_str(), sizeof(addr.sun_path));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return "connect failed";
+    }
+    [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    if (bHalfClose)
+        ::shutdown(fd, SHUT_WR);
+    timeval tv{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    QByteArray out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof(buf), 0)) > 0)
+        out.append(buf, int(n));
+    ::close(fd);
+    return out;
+}
+
+QByteArray u32(quint32 v)
+{
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+    return b;
+}
+
+// A client of our own: its semaphore shows how often the service woke it.
+struct FakeClient
+{
+    explicit FakeClient(const std::string &n)
+        : name(n), sem(iotc::NamedSemaphore::create(n, 0, 1000)) {}
+    ~FakeClient()
+    {
+        if (sem)
+            sem->unlinkName();
+    }
+    int wakeUps()
+    {
+        int n = 0;
+        while (sem->wait(0))
+            ++n;
+        return n;
+    }
+    std::string name;
+    std::unique_ptr<iotc::NamedSemaphore> sem;
+};
+
+std::string uniqueName(const char *tag)
+{
+    return std::string("Global\\test") + tag + std::to_string(::getpid());
+}
+} // namespace
+
+class TestIotcored : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void malformedRequestsLeaveTheServiceRunning_data();
+    void malformedRequestsLeaveTheServiceRunning();
+    void fetchCodesAndQueueOrder();
+    void deliveryGoesToEverySubscriberOfTheTarget();
+    void emptyTargetIsRefusedAndJournalled();
+    void queueLimitDropsFurtherMessages();
+    void basicInformationComesFromItsFile();
+    void wakesAnnouncedClientsWhenStarting();
+    void forgetsClientsWhoseSemaphoreIsGone();
+    void secondServiceOnTheSameSocketRefuses();
+    void callWithoutServiceFails();
+};
+
+void TestIotcored::init()
+{
+    QFile::remove(IotcoredProcess::journalPath());
+    QFile::remove(IotcoredProcess::basicInfoPath());
+}
+
+void TestIotcored::malformedRequestsLeaveTheServiceRunning_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text, not a frame") << QByteArray("hello, is anybody there?");
+    QTest::newRow("length beyond the limit") << (u32(iotc::MaxFrameSize + 1) + QByteArray(64, 'x'));
+    QTest::newRow("length too short") << (u32(1) + QByteArray(1, '\0'));
+    QTest::newRow("argument longer than frame")
+        << (u32(3 + 4 + 2) + QByteArray("\x05\x01\x00", 3) + u32(100) + QByteArray("ab"));
+    QTest::newRow("bytes after the last argument")
+        << (u32(3 + 2) + QByteArray("\x00\x00\x00", 3) + QByteArray("zz"));
+    QTest::newRow("cut off, then closed") << (u32(1000) + QByteArray(10, 'a'));
+    QTest::newRow("nothing at all") << QByteArray();
+    QTest::newRow("unknown procedure") << QByteArray::fromStdString(iotc::encodeFrame(42, {"x"}));
+}
+
+void TestIotcored::malformedRequestsLeaveTheServiceRunning()
+{
+    QFETCH(QByteArray, bytes);
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    const QByteArray answer = rawExchange(bytes);
+    // Either no answer or a clean "false".
+    QVERIFY2(answer.isEmpty() || answer == QByteArray::fromStdString(iotc::encodeFrame(0, {})), answer.toHex().constData());
+    iotc::Binding binding(sock());
+    QVERIFY(binding.callBool(iotc::ProcIsConnected, {}));
+    QCOMPARE(service.process().state(), QProcess::Running);
+}
+
+void TestIotcored::fetchCodesAndQueueOrder()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName("fetch"));
+    QVERIFY(client.sem);
+
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, "room"}));
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", "first"}));
+    QVERIFY(binding.callBool(iotc::ProcSendEvent, {"room", std::string("se\0cond", 7)}));
+    QCOMPARE(client.wakeUps(), 2);
+
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchMessage));
+    QCOMPARE(reply.out, (std::vector<std::string>{"room", "first"}));
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(reply.out, (std::vector<std::string>{"room", std::string("se\0cond", 7)}));
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+}
+
+void TestIotcored::deliveryGoesToEverySubscriberOfTheTarget()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient a(uniqueName("a")), b(uniqueName("b")), c(uniqueName("c"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {a.name, "board"}));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {b.name, "board"}));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {b.name, "phone"}));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {c.name, "phone"}));
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"board", "{}"}));
+    QCOMPARE(a.wakeUps(), 1);
+    QCOMPARE(b.wakeUps(), 1);
+    QCOMPARE(c.wakeUps(), 0);
+    const QList<QJsonObject> journal = IotcoredProcess::journal();
+    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal[0].value("target").toString(), QString("board"));
+    QCOMPARE(journal[0].value("delivered").toInt(), 2);
+    QCOMPARE(journal[0].value("procedure").toInt(), 6);
+}
+
+void TestIotcored::emptyTargetIsRefusedAndJournalled()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    QVERIFY(!binding.callBool(iotc::ProcSendMessage, {"", "lost"}));
+    QVERIFY(!binding.callBool(iotc::ProcSendMessage, {"only one argument"}));
+    QVERIFY(!binding.callBool(iotc::ProcSubscribe, {"bad/name", "room"}));
+    QVERIFY(!binding.callBool(iotc::ProcSubscribe, {"", "room"}));
+    const QList<QJsonObject> journal = IotcoredProcess::journal();
+    QCOMPARE(journal.size(), 1);
+    QCOMPARE(journal[0].value("target").toString(), QString());
+    QCOMPARE(journal[0].value("data").toString(), QString("lost"));
+}
+
+void TestIotcored::queueLimitDropsFurtherMessages()
+{
+    IotcoredProcess service({"--queue-limit", "3"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName("limit"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, "room"}));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::to_string(i)}));
+    QCOMPARE(client.wakeUps(), 3);
+    iotc::Reply reply;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+        QCOMPARE(reply.out.at(1), std::to_string(i));
+    }
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+}
+
+void TestIotcored::basicInformationComesFromItsFile()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcBasicInfo, {}, reply));
+    QCOMPARE(int(reply.code), 0);
+
+    QFile f(IotcoredProcess::basicInfoPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"target":"hub","basicInfo":{"schoolCode":"S1"}})");
+    f.close();
+    QVERIFY(binding.call(iotc::ProcBasicInfo, {}, reply));
+    QCOMPARE(int(reply.code), 1);
+    QCOMPARE(reply.out.at(0), std::string("hub"));
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(reply.out.at(1))).object().value("schoolCode").toString(), QString("S1"));
+}
+
+void TestIotcored::wakesAnnouncedClientsWhenStarting()
+{
+    FakeClient live(uniqueName("live"));
+    iotc::announceClient(sock(), live.name);
+    // A client that died without withdrawing: its pid does not exist.
+    const QString deadMarker = QString::fromStdString(iotc::clientsFolder(sock())) + "/Global_dead";
+    {
+        QFile f(deadMarker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("999999999\nGlobal\\dead\n");
+    }
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    QVERIFY(service.waitForLine("^woke 1$", 3000));
+    QCOMPARE(live.wakeUps(), 1);
+    QVERIFY(!QFile::exists(deadMarker));
+
+    iotc::withdrawClient(sock(), live.name);
+    QCOMPARE(iotc::liveClients(sock()).size(), size_t(0));
+}
+
+void TestIotcored::forgetsClientsWhoseSemaphoreIsGone()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    auto gone = std::make_unique<FakeClient>(uniqueName("gone"));
+    const std::string name = gone->name;
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {name, "room"}));
+    gone.reset();
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", "x"}));
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+}
+
+void TestIotcored::secondServiceOnTheSameSocketRefuses()
+{
+    IotcoredProcess first;
+    QVERIFY(first.start());
+    QProcess second;
+    second.start(QStringLiteral(TW_BIN_DIR "/iotcored"), QStringList());
+    QVERIFY(second.waitForFinished(5000));
+    QCOMPARE(second.exitCode(), 2);
+    QVERIFY(iotc::Binding(sock()).callBool(iotc::ProcIsConnected, {}));
+}
+
+void TestIotcored::callWithoutServiceFails()
+{
+    iotc::Binding binding(sock());
+    iotc::Reply reply;
+    QVERIFY(!binding.call(iotc::ProcFetch, {"Global\\x"}, reply));
+    QCOMPARE(int(reply.code), 0);
+    QVERIFY(!binding.callBool(iotc::ProcIsConnected, {}));
+    QVERIFY(!iotc::Binding("").callBool(iotc::ProcIsConnected, {}));
+}
+
+QTEST_GUILESS_MAIN(TestIotcored)
+#include "tst_iotcored.moc"
