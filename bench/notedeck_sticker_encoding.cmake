@@ -1,0 +1,1 @@
+tw_add_benchmark(notedeck_sticker_encoding SOURCES ${CMAKE_CURRENT_LIST_DIR}/notedeck_sticker_encoding.cpp LIBS notedeck_core)
