@@ -60,7 +60,19 @@ function(tw_add_benchmark name)
   target_compile_definitions(${name} PRIVATE TW_BIN_DIR="${TW_BIN_DIR}" TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# Compiles the product version into a target so the version layer can read it back.
+# Compiles the product version into a target so the version layer can read it back:
+# TW_VERSION_TEXT for the target's own code, and a marked text in the file itself that
+# tw::fileVersion() finds (the stand-in for a file's version resource).
+# tw_embed_version(<target> [<version>]) — the version defaults to the project's.
 function(tw_embed_version target)
-  target_compile_definitions(${target} PRIVATE TW_VERSION_TEXT="${PROJECT_VERSION}")
+  set(version ${PROJECT_VERSION})
+  if(ARGC GREATER 1)
+    set(version ${ARGV1})
+  endif()
+  target_compile_definitions(${target} PRIVATE TW_VERSION_TEXT="${version}")
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${target}_file_version.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT
+    "// Generated: the file version read back by tw::fileVersion().\n__attribute__((used)) static const char tw_file_version[] = \"\\001TW-FILE-VERSION:@version@\";\n"
+    @ONLY)
+  target_sources(${target} PRIVATE ${src})
 endfunction()
