@@ -23,6 +23,7 @@ private slots:
     void fontBySize();
     void shadowRings_data();
     void shadowRings();
+    void taskbarEntry();
 };
 
 void TestScreenmetricsScreen::screenQueries()
@@ -128,6 +129,23 @@ void TestScreenmetricsScreen::shadowRings()
         QCOMPARE(qRed(image.pixel(w - 2, 40)), 0);
         QCOMPARE(qAlpha(image.pixel(3, 40)), 0);
     }
+}
+
+void TestScreenmetricsScreen::taskbarEntry()
+{
+#ifndef TW_HAVE_PLATFORM
+    QSKIP("built without the platform layer");
+#else
+    QWidget window;
+    window.show();
+    QCOMPARE(Screenmetrics::ShowInTaskbar(&window, 0), 1);
+    QCOMPARE(window.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(window.isVisible());
+    QCOMPARE(Screenmetrics::ShowInTaskbar(&window, 1), 1);
+    QCOMPARE(window.windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(window.isVisible());
+    QCOMPARE(Screenmetrics::ShowInTaskbar(nullptr, 1), 0);
+#endif
 }
 
 QTEST_MAIN(TestScreenmetricsScreen)
