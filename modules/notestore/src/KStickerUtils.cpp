@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStandardPaths>
+
+#include <tw/paths.h>
 
 namespace {
 
@@ -27,10 +28,13 @@ KStickerUtils *KStickerUtils::getInstance()
 QString KStickerUtils::getAppDataDir(const QString &suffix)
 {
     notestore::KScopeLog scope("KStickerUtils::getAppDataDir");
-    // The roaming application-data folder of the user is the XDG data home.
-    const QString strRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (strRoot.isEmpty())
+    // The roaming application-data folder is the one that holds the product folder
+    // ".../Veyra/Tarnwell", wherever the platform layer puts it.
+    static const QString s_strProductTail = QStringLiteral("/Veyra/Tarnwell");
+    const QString strProduct = tw::paths::productDir();
+    if (!strProduct.endsWith(s_strProductTail))
         return QString();
+    const QString strRoot = strProduct.chopped(s_strProductTail.size());
     QString strSuffix = suffix;
     strSuffix.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return strRoot + strSuffix;

@@ -1,0 +1,36 @@
+#pragma once
+// The model's JSON configuration files in the product configuration folder and the school and
+// device identity that the device-management agent keeps in the registry. Free functions, no
+// locking, no logging; each builds its path anew on every call.
+//
+//   "requestConfig.json"  network/serverURL, network/configURL
+//   "fileConfig.json"     fileConfig/retentionDays, network/doRequestURL
+//   "appConfig.json"      AddSticker/terminalExist
+
+#include <QString>
+
+struct KDeviceInfo
+{
+    QString schoolCode;
+    QString schoolName;
+    QString deviceCode;
+    QString deviceName;
+    QString deviceType;
+};
+
+// Readers: "" (or 1 for the retention days) when the file cannot be opened; "" (or 0) when it
+// holds no valid JSON or lacks the section or key.
+QString getServerURL();
+QString getConfigURL();
+// Never negative: a negative period counts as 0.
+int getRetentionDays();
+QString getDoRequestURL();
+
+// Writers: read the whole file, set the keys (creating their sections, keeping everything
+// else) and write it back. A missing file is not created. False when nothing was written.
+bool saveServiceSettings(int retentionDays, const QString &doRequestURL);
+bool setTerminalExist(bool exists);
+
+// The five values of the agent's key "Software\Brennic\Fleetdesk\Appconfig" (current user);
+// a missing value gives an empty field.
+void getDeviceInfo(KDeviceInfo &info);
