@@ -1,5 +1,6 @@
 #include "JsonConfigFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValueRef>
@@ -15,7 +16,15 @@ bool JsonConfigFile::readJsonFile(const std::wstring &path)
     const int nZero = text.indexOf('\0');
     if (nZero >= 0)
         text.truncate(nZero);
-    m_jsonObject = QJsonDocument::fromJson(text).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (!document.isObject()) {
+        qWarning().noquote() << QStringLiteral("JsonConfigFile: %1 holds no JSON object (%2 at offset %3); read as empty")
+                                    .arg(file.fileName(), error.error == QJsonParseError::NoError
+                                                              ? QStringLiteral("not an object") : error.errorString())
+                                    .arg(error.offset);
+    }
+    m_jsonObject = document.object();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,20 +81,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QJsonObject>("expected");
+        QTest::addColumn<bool>("warns");
         QTest::newRow("object") << QByteArray(R"({"network":{"serverURL":"127.0.0.1:1"}})")
-                                << parse(R"({"network":{"serverURL":"127.0.0.1:1"}})");
-        QTest::newRow("top-level array") << QByteArray("[1,2]") << QJsonObject();
-        QTest::newRow("invalid JSON") << QByteArray(R"({"network": {)") << QJsonObject();
-        QTest::newRow("empty file") << QByteArray() << QJsonObject();
-        QTest::newRow("text ends at a zero byte") << QByteArray("{\"a\":{\"k\":1}}\0garbage", 22) << parse(R"({"a":{"k":1}})");
-        QTest::newRow("zero byte inside the object") << QByteArray("{\"a\":\0{}}", 9) << QJsonObject();
-        QTest::newRow("chinese text") << QByteArray(R"({"Topic":{"name":"微软雅黑"}})") << parse(R"({"Topic":{"name":"微软雅黑"}})");
+                                << parse(R"({"network":{"serverURL":"127.0.0.1:1"}})") << false;
+        QTest::newRow("top-level array") << QByteArray("[1,2]") << QJsonObject() << true;
+        QTest::newRow("invalid JSON") << QByteArray(R"({"network": {)") << QJsonObject() << true;
+        QTest::newRow("empty file") << QByteArray() << QJsonObject() << true;
+        QTest::newRow("text ends at a zero byte") << QByteArray("{\"a\":{\"k\":1}}\0garbage", 22) << parse(R"({"a":{"k":1}})") << false;
+        QTest::newRow("zero byte inside the object") << QByteArray("{\"a\":\0{}}", 9) << QJsonObject() << true;
+        QTest::newRow("chinese text") << QByteArray(R"({"Topic":{"name":"微软雅黑"}})") << parse(R"({"Topic":{"name":"微软雅黑"}})") << false;
     }
     void readContents()
     {
         QFETCH(QByteArray, content);
         QFETCH(QJsonObject, expected);
+        QFETCH(bool, warns);
         writeBytes(path("read.json"), content);
+        if (warns)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read\\.json holds no JSON object .*; read as empty$"));
         JsonConfigFile config;
         config.getJsonObject() = parse(R"({"old":{}})");
         QVERIFY(config.readJsonFile(wide(path("read.json"))));
