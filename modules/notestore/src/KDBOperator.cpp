@@ -62,10 +62,15 @@ QString dateLessonCondition(const QString &date, bool before, int lessonId, QVar
     return strCondition;
 }
 
-void bindAll(QSqlQuery &query, const QVariantList &values)
+// Prepares a read statement, binds its values by position and runs it once.
+bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantList &values)
 {
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        return false;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
+    return query.exec();
 }
 
 } // namespace
@@ -248,8 +253,7 @@ bool KDBOperator::lockedReadSticker(const char *where, const QString &statement,
         QSqlQuery query;
         if (!attachQuery(kConnection, query))
             return false;
-        query.setForwardOnly(true);
-        if (!query.prepare(statement) || (bindAll(query, values), !query.exec())) {
+        if (!prepareAndRun(query, statement, values)) {
             getQueryLastError(query, QString::fromLatin1(where));
             return false;
         }
@@ -285,11 +289,10 @@ bool KDBOperator::getStickerByDate(const QString &date, bool before, int lessonI
         QSqlQuery query;
         if (!attachQuery(kConnection, query))
             return false;
-        query.setForwardOnly(true);
         QVariantList values;
         const QString strStatement = QStringLiteral("select * from t_sticker")
             + dateLessonCondition(date, before, lessonId, values) + QStringLiteral(" order by id");
-        if (!query.prepare(strStatement) || (bindAll(query, values), !query.exec())) {
+        if (!prepareAndRun(query, strStatement, values)) {
             getQueryLastError(query, QStringLiteral("KDBOperator::getStickerByDate"));
             return false;
         }
@@ -314,11 +317,10 @@ int KDBOperator::getStickerCountByID(const QString &date, bool before, int lesso
         QSqlQuery query;
         if (!attachQuery(kConnection, query))
             return 0;
-        query.setForwardOnly(true);
         QVariantList values;
         const QString strStatement =
             QStringLiteral("select count(*) from t_sticker") + dateLessonCondition(date, before, lessonId, values);
-        if (!query.prepare(strStatement) || (bindAll(query, values), !query.exec())) {
+        if (!prepareAndRun(query, strStatement, values)) {
             getQueryLastError(query, QStringLiteral("KDBOperator::getStickerCountByID"));
             return 0;
         }
