@@ -50,7 +50,7 @@ bool startProcess(const std::string &appPath, const std::string &commandLine)
 } // namespace
 
 extern "C" {
-// Read back by the version layer.
+// The file description its version resource carries.
 __attribute__((used)) const char tw_file_description[] = "Tarnwell加载服务";
 }
 
