@@ -1,0 +1,113 @@
+// tw-peers: the school's servers on loopback for tests and for scripts/run. Prints one line
+// "storage=P device=P stats=P config=P control=P" once every peer listens. See README.md.
+#include "Peers.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+void onSignal(int)
+{
+    const char c = 1;
+    (void)!write(g_signalPipe[1], &c, 1);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Loopback peers: object storage, device-management server, statistics endpoint, configuration download");
+    parser.addHelpOption();
+    const QCommandLineOption data("data", "Folder for stored objects (default: a temporary folder removed at exit).", "dir");
+    const QCommandLineOption bind("bind", "Address to listen on (default 127.0.0.1).", "address", "127.0.0.1");
+    const QCommandLineOption storagePort("storage-port", "Port of the object storage (0: any).", "port", "0");
+    const QCommandLineOption devicePort("device-port", "Port of the device-management server.", "port", "0");
+    const QCommandLineOption statsPort("stats-port", "Port of the statistics endpoint.", "port", "0");
+    const QCommandLineOption configPort("config-port", "Port of the configuration download.", "port", "0");
+    const QCommandLineOption controlPort("control-port", "Port of the control interface.", "port", "0");
+    const QCommandLineOption keyId("access-key-id", "Access key id the storage accepts.", "id", "tw-test-access-id");
+    const QCommandLineOption keySecret("access-key-secret", "Access key secret the storage checks signatures with.", "secret", "tw-test-access-secret");
+    const QCommandLineOption statsSecret("stats-secret", "Secret the statistics endpoint checks \"restauth\" with.", "secret", "tw-test-stats-secret");
+    const QCommandLineOption configFile("config-file", "File whose bytes the configuration download serves (sealed hexadecimal text).", "file");
+    const QCommandLineOption portsFile("ports-file", "Also write the ports line to this file.", "file");
+    const QCommandLineOption withParent("exit-with-parent", "End when the starting process ends.");
+    parser.addOptions({data, bind, storagePort, devicePort, statsPort, configPort, controlPort, keyId, keySecret,
+                       statsSecret, configFile, portsFile, withParent});
+    parser.process(app);
+
+    if (parser.isSet(withParent)) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() == 1)
+            return 0;
+    }
+
+    peers::PeerSettings settings;
+    QTemporaryDir tempData;
+    settings.dataDir = parser.isSet(data) ? parser.value(data) : tempData.path();
+    settings.bind = QHostAddress(parser.value(bind));
+    auto port = [&](const QCommandLineOption &o, quint16 &out) {
+        bool ok = false;
+        const uint p = parser.value(o).toUInt(&ok);
+        out = quint16(p);
+        return ok && p <= 65535;
+    };
+    if (settings.bind.isNull() || !port(storagePort, settings.storagePort) || !port(devicePort, settings.devicePort)
+        || !port(statsPort, settings.statsPort) || !port(configPort, settings.configPort)
+        || !port(controlPort, settings.controlPort)) {
+        std::fprintf(stderr, "tw-peers: bad address or port\n");
+        return 2;
+    }
+    settings.accessKeyId = parser.value(keyId).toUtf8();
+    settings.accessKeySecret = parser.value(keySecret).toUtf8();
+    settings.statsSecret = parser.value(statsSecret).toUtf8();
+    if (parser.isSet(configFile)) {
+        QFile f(parser.value(configFile));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "tw-peers: cannot read the configuration file\n");
+            return 2;
+        }
+        settings.configDocument = f.readAll();
+    }
+
+    peers::Peers peersObject(settings);
+    QString error;
+    if (!peersObject.start(&error)) {
+        std::fprintf(stderr, "tw-peers: %s\n", qPrintable(error));
+        return 1;
+    }
+    QObject::connect(&peersObject, &peers::Peers::sigQuit, &app,
+                     [] { QTimer::singleShot(50, qApp, &QCoreApplication::quit); });
+
+    // SIGTERM and SIGINT end the event loop so the temporary data folder goes.
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const QByteArray line = peersObject.portsLine().toUtf8() + "\n";
+    if (parser.isSet(portsFile)) {
+        QSaveFile f(parser.value(portsFile)); // appears whole or not at all
+        if (f.open(QIODevice::WriteOnly))
+            f.write(line);
+        f.commit();
+    }
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
