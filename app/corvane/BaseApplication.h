@@ -1,0 +1,27 @@
+#pragma once
+// The program's application object: single instance, service, logging.
+
+#include <QApplication>
+#include <QString>
+
+class BaseApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    BaseApplication(int &argc, char **argv);
+    ~BaseApplication() override;
+
+    // Takes the named mutex, waiting at most 100 ms; false when another instance holds it.
+    bool checkSingleInstance(const QString &strMutexName);
+    void setAppName(const QString &strName);
+    QString appName() const;
+    // Starts the named system service unless it runs; failures go to the debug output.
+    bool startService(const QString &strServiceName);
+    // Configures log4cxx from the product's log4j.properties and writes the start-up line.
+    void initLog();
+    // The folder above the product folder, ending in "/".
+    QString logDirectory();
+
+private:
+    QString m_strAppName;
+};

@@ -1,0 +1,39 @@
+#include "BaseEventDispatcher.h"
+
+#include "BaseModule.h"
+
+BaseEventDispatcher::BaseEventDispatcher(QObject *parent) : QObject(parent) {}
+
+void BaseEventDispatcher::addModule(const QString &strName, BaseModule *pModule)
+{
+    m_mapModules.insert(strName, pModule);
+}
+
+void BaseEventDispatcher::addRoute(const QString &strFrom, const QString &strTo)
+{
+    m_mapRoutes.insert(strFrom, strTo);
+}
+
+BaseModule *BaseEventDispatcher::module(const QString &strName) const
+{
+    return m_mapModules.value(strName, nullptr);
+}
+
+void BaseEventDispatcher::sltHandleEvent(QJsonObject jsonObject)
+{
+    // The interface cast goes by interface id, so it also holds for modules whose plug-in
+    // carries its own copy of BaseModule.
+    BaseModule *pSender = qobject_cast<BaseModule *>(sender());
+    if (!pSender)
+        return;
+    // values() lists the most recently added route first.
+    const QStringList lstTargets = m_mapRoutes.values(pSender->name());
+    for (const QString &strTarget : lstTargets) {
+        BaseModule *pTarget = m_mapModules.value(strTarget, nullptr);
+        if (!pTarget)
+            continue;
+        // A direct virtual call: the target handles the event on this (the main) thread,
+        // with a copy of its own.
+        pTarget->sltHandleEvent(QJsonObject(jsonObject));
+    }
+}

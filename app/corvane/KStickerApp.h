@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BaseApplication.h"
+
+class KStickerModuleManager;
+class KStickerEventDispachter;
+
+class KStickerApp : public BaseApplication
+{
+    Q_OBJECT
+public:
+    KStickerApp(int &argc, char **argv);
+    ~KStickerApp() override;
+
+    // Creates the dispatcher and the module manager, loads the modules and initialises them.
+    bool initApp();
+
+private:
+    // Created by initApp and kept until the process ends.
+    KStickerModuleManager *m_pModuleManager = nullptr;
+    KStickerEventDispachter *m_pEventDispatcher = nullptr;
+};

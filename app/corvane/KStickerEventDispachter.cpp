@@ -1,0 +1,3 @@
+#include "KStickerEventDispachter.h"
+
+KStickerEventDispachter::KStickerEventDispachter(QObject *parent) : BaseEventDispatcher(parent) {}

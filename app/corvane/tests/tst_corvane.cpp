@@ -1,0 +1,435 @@
+// Corvane as a real process: a copy of the program in a folder of its own, with the test module
+// plug-ins (or broken ones) beside it, in its own data, runtime and registry folders.
+#include "StubRecord.h"
+
+#include <tw/registry.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kFixtures = QStringLiteral(TW_CORVANE_FIXTURES);
+
+// One installation of Corvane and its environment.
+class Installation
+{
+public:
+    explicit Installation(const QStringList &modules = {"Notestore", "Notedeck", "Notelink"})
+    {
+        m_strApp = m_tmp.path() + "/app";
+        m_strData = m_tmp.path() + "/data";
+        m_strRuntime = m_tmp.path() + "/runtime";
+        QDir().mkpath(m_strData);
+        QDir().mkpath(m_tmp.path() + "/work");
+        QDir().mkpath(m_tmp.path() + "/registry");
+        QDir().mkdir(m_strRuntime);
+        QFile::setPermissions(m_strRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_bOk = installProgram(TW_BIN_DIR "/Corvane", m_strApp + "/Corvane");
+        for (const QString &m : modules)
+            m_bOk = m_bOk && addModule(m);
+        // The product's default logging, as the install step seeds it.
+        QDir().mkpath(configDir());
+        m_bOk = m_bOk && QFile::copy(TW_SOURCE_DIR "/resources/config/log4j.properties",
+                                     configDir() + "/log4j.properties");
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_DATA_HOME", m_strData);
+        m_env.insert("XDG_RUNTIME_DIR", m_strRuntime);
+        m_env.insert("TARNWELL_REGISTRY_ROOT", m_tmp.path() + "/registry");
+        m_env.insert("TW_FIXTURE_JOURNAL", journalPath());
+        m_env.insert("QT_QPA_PLATFORM", "offscreen");
+        // No service manager unless a test brings one.
+        m_env.insert("PATH", "/nonexistent");
+    }
+
+    ~Installation()
+    {
+        for (auto &p : m_lstProcs) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+    }
+
+    bool ok() const { return m_bOk && m_tmp.isValid(); }
+    QString appDir() const { return m_strApp; }
+    QString configDir() const { return m_strData + "/Veyra/Tarnwell/config"; }
+    QString logFile() const { return m_strData + "/Veyra/Tarnwell/log/Tarnwell.log"; }
+    QString journalPath() const { return m_tmp.path() + "/journal"; }
+    QString workDir() const { return m_tmp.path() + "/work"; }
+    QString path() const { return m_tmp.path(); }
+    QProcessEnvironment &env() { return m_env; }
+
+    // Copies a test plug-in into the program folder under the name of a module.
+    bool addModule(const QString &module, const QString &fixture = QString())
+    {
+        const QString from = kFixtures + "/lib" + (fixture.isEmpty() ? module : fixture) + ".so";
+        return QFile::copy(from, m_strApp + "/lib" + module + ".so");
+    }
+
+    QProcess *start()
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(m_strApp + "/Corvane");
+        p->setProcessEnvironment(m_env);
+        p->setWorkingDirectory(workDir());
+        p->start();
+        p->waitForStarted(5000);
+        m_lstProcs.push_back(std::move(p));
+        return m_lstProcs.back().get();
+    }
+
+    QStringList journal() const
+    {
+        QFile f(journalPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList logLines() const
+    {
+        QFile f(logFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    bool waitForJournal(const QString &line, int ms = 10000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (journal().contains(line))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    bool waitForStartupLine(int ms = 10000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QStringList lines = logLines();
+            if (!lines.isEmpty() && lines.first().contains("Tarnwell.exe  startup."))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_strApp, m_strData, m_strRuntime;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_lstProcs;
+    bool m_bOk = false;
+};
+
+// The lines of the journal that start with prefix.
+QStringList linesOf(const QStringList &journal, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &l : journal)
+        if (l.startsWith(prefix))
+            out << l;
+    return out;
+}
+
+void writeExecutable(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+}
+
+} // namespace
+
+class TstCorvane : public QObject
+{
+    Q_OBJECT
+
+private:
+    // One full start with all three modules, shared by the checks of a normal start.
+    std::unique_ptr<Installation> m_full;
+    QProcess *m_pFull = nullptr;
+    QByteArray m_fullStderr;
+
+private slots:
+    void initTestCase()
+    {
+        m_full = std::make_unique<Installation>();
+        QVERIFY(m_full->ok());
+        m_full->env().insert("TW_FIXTURE_WINDOW", "1");
+        // A properties file in the working folder must be ignored.
+        QFile stray(m_full->workDir() + "/log4j.properties");
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("log4j.rootLogger=DEBUG, f\nlog4j.appender.f=org.apache.log4j.FileAppender\n"
+                    "log4j.appender.f.File=implicit.log\nlog4j.appender.f.layout=org.apache.log4j.SimpleLayout\n");
+        stray.close();
+        m_pFull = m_full->start();
+        QVERIFY(m_full->waitForJournal("Notestore loop"));
+        QVERIFY(m_full->waitForJournal("Notedeck alive after close"));
+        QTRY_COMPARE(linesOf(m_full->journal(), "Notedeck got {\"from\":\"worker\"").size(), 1);
+        QCOMPARE(m_pFull->state(), QProcess::Running);
+        m_fullStderr = m_pFull->readAllStandardError();
+    }
+
+    void modulesLoadAndInitInOrder()
+    {
+        const QStringList inits = linesOf(m_full->journal(), "Note").filter(" init ");
+        QCOMPARE(inits.size(), 3);
+        QVERIFY(inits[0].startsWith("Notestore init main=1"));
+        QVERIFY(inits[1].startsWith("Notedeck init main=1"));
+        QVERIFY(inits[2].startsWith("Notelink init main=1"));
+        for (const char *m : {"Notestore", "Notedeck", "Notelink"}) {
+            const QString text = QString("load %1/%2 ok").arg(m_full->appDir(), m);
+            QVERIFY2(m_fullStderr.contains(text.toUtf8()), m_fullStderr.constData());
+        }
+    }
+
+    void routesServeNewestFirstOnceEach()
+    {
+        const QStringList j = m_full->journal();
+        const QStringList got = linesOf(j, "Notelink got") + linesOf(j, "Notedeck got") + linesOf(j, "Notestore got");
+        // An event of Notestore: Notelink first, then Notedeck, one copy each, unchanged.
+        const QString e1 = "{\"from\":\"Notestore\",\"n\":1} main=1";
+        const int link1 = j.indexOf("Notelink got " + e1);
+        const int deck1 = j.indexOf("Notedeck got " + e1);
+        QVERIFY2(link1 >= 0 && deck1 == link1 + 1, qPrintable(j.join('\n')));
+        QCOMPARE(got.filter("\"n\":1").size(), 2);
+        // Notedeck and Notelink are heard by Notestore only.
+        QCOMPARE(got.filter("\"from\":\"Notedeck\""), QStringList{"Notestore got {\"from\":\"Notedeck\"} main=1"});
+        QCOMPARE(got.filter("\"from\":\"Notelink\""), QStringList{"Notestore got {\"from\":\"Notelink\"} main=1"});
+        QVERIFY(got.filter("touchedBy").isEmpty());
+    }
+
+    void workerThreadEventIsHandledOnMainThread()
+    {
+        const QStringList j = m_full->journal();
+        const QString e2 = "{\"from\":\"worker\",\"n\":2} main=1";
+        const int link2 = j.indexOf("Notelink got " + e2);
+        QVERIFY2(link2 >= 0 && j.value(link2 + 1) == "Notedeck got " + e2, qPrintable(j.join('\n')));
+        QCOMPARE(j.filter("\"n\":2").size(), 2);
+    }
+
+    void firstLogLineComesAfterModuleInit()
+    {
+        // While the modules were initialised the log file did not exist yet; what they logged
+        // then went to standard error.
+        QVERIFY(m_full->journal().filter(" init ").first().endsWith("logsize=-1"));
+        QVERIFY(m_fullStderr.contains("fixture init of Notestore"));
+        const QStringList lines = m_full->logLines();
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.first().endsWith("INFO  Tarnwell - Tarnwell.exe  startup."), qPrintable(lines.first()));
+        QVERIFY(lines.filter("fixture init").isEmpty());
+        QVERIFY(!QFile::exists(m_full->workDir() + "/implicit.log"));
+    }
+
+    void closingLastWindowKeepsRunning()
+    {
+        const QStringList j = m_full->journal();
+        QVERIFY(j.indexOf("Notedeck window closed") < j.indexOf("Notedeck alive after close"));
+        QCOMPARE(m_pFull->state(), QProcess::Running);
+    }
+
+    void faultyPluginsAreSkipped_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("missing Notedeck") << "Notedeck" << "missing" << "ERROR main - The shared library was not found. (%1)";
+        QTest::newRow("broken Notedeck") << "Notedeck" << "broken" << "ERROR main - '%1' is not an ELF object";
+        QTest::newRow("other interface as Notelink") << "Notelink" << "wrong" << "ERROR main - load %1 error";
+        QTest::newRow("missing Notestore") << "Notestore" << "missing" << "ERROR main - The shared library was not found. (%1)";
+    }
+    void faultyPluginsAreSkipped()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        QStringList modules{"Notestore", "Notedeck", "Notelink"};
+        modules.removeAll(module);
+        Installation inst(modules);
+        QVERIFY(inst.ok());
+        const QString lib = inst.appDir() + "/lib" + module + ".so";
+        if (kind == "broken") {
+            QFile f(lib);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\x7f" "ELF but not really a library");
+        } else if (kind == "wrong") {
+            QVERIFY(inst.addModule(module, "WrongModule"));
+        }
+        inst.env().insert("TW_FIXTURE_EXIT", "0");
+        QProcess *p = inst.start();
+        QVERIFY(p->waitForFinished(15000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        const QByteArray err = p->readAllStandardError();
+        const QString path = inst.appDir() + "/" + module;
+        QVERIFY2(err.contains(logged.arg(kind == "broken" ? lib : path).toUtf8()), err.constData());
+        const QStringList j = inst.journal();
+        // Nothing is called on the skipped module; the others load, route and reach the loop.
+        QVERIFY(linesOf(j, module).isEmpty());
+        QCOMPARE(j.contains("WrongModule deleted"), kind == "wrong");
+        QVERIFY(inst.logLines().value(0).contains("Tarnwell.exe  startup."));
+        for (const QString &m : modules) {
+            QVERIFY(!linesOf(j, m + " init").isEmpty());
+            QVERIFY(err.contains(QString("load %1/%2 ok").arg(inst.appDir(), m).toUtf8()));
+        }
+        if (module != "Notestore") {
+            QVERIFY(j.contains("Notestore loop"));
+            const QString other = module == "Notedeck" ? "Notelink" : "Notedeck";
+            QCOMPARE(linesOf(j, other + " got {\"from\":\"Notestore\"").size(), 1);
+        }
+    }
+
+    void runsWithoutModules()
+    {
+        Installation inst(QStringList{});
+        QVERIFY(inst.ok());
+        QProcess *p = inst.start();
+        QVERIFY(inst.waitForStartupLine());
+        QTest::qWait(200);
+        QCOMPARE(p->state(), QProcess::Running);
+    }
+
+    void pluginEndsTheLoopWithItsCode()
+    {
+        Installation inst({"Notestore"});
+        QVERIFY(inst.ok());
+        inst.env().insert("TW_FIXTURE_EXIT", "7");
+        QProcess *p = inst.start();
+        QVERIFY(p->waitForFinished(15000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 7);
+    }
+
+    void updaterGetsOneBase64Argument_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("installed version") << "1.2.3.4";
+        QTest::newRow("no registry value") << "";
+    }
+    void updaterGetsOneBase64Argument()
+    {
+        QFETCH(QString, version);
+        Installation inst(QStringList{});
+        QVERIFY(inst.ok());
+        if (!version.isEmpty()) {
+            qputenv("TARNWELL_REGISTRY_ROOT", QFile::encodeName(inst.path() + "/registry"));
+            QVERIFY(tw::registry::writeString(tw::registry::Hive::LocalMachine, "SOFTWARE\\Veyra\\Tarnwell",
+                                              "CurrentVersion", version.toStdString()));
+        }
+        StubFarm farm;
+        const QString updater = inst.appDir() + "/VeskSoftwareUpdate";
+        QVERIFY(farm.install(updater, false));
+        QProcess *p = inst.start();
+        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(updater).size(), 1, 10000);
+        const QStringList args = readStubStarts(updater).first().args;
+        QCOMPARE(args.size(), 2);  // the program and one argument
+        const QString arg = args[1];
+        QVERIFY(QRegularExpression("^[A-Za-z0-9+/]+={0,2}$").match(arg).hasMatch());
+        const QByteArray text = QByteArray::fromBase64(arg.toLatin1());
+
+        const QString dir = inst.appDir();
+        const QJsonObject property{{"versionInfoFilePath", dir + "/version.ini"}, {"appname", "Tarnwell"},
+                                   {"apppath", dir}, {"regeditversion", version}, {"autoupdate", false},
+                                   {"style", "3"}, {"colorType", "2"}, {"defaultColor", "#36c681"},
+                                   {"hoverColor", "#36c681"}, {"disableColor", "#36c681"},
+                                   {"btnDefaultColor", "#36c681"}, {"btnHoverColor", "#36c681"},
+                                   {"btnDisableColor", "#36c681"}, {"backPicPath", dir + "/update_back_pic.png"}};
+        const QJsonObject command{{"scenario", "ID_SCENARIO_UNKNOW"}, {"from", "ID_PC_VESKENTRANCE"},
+                                  {"eventid", "ID_VESKENTRANCE_UPDATE_CMD"}, {"property", property}};
+        QCOMPARE(text, QJsonDocument(command).toJson(QJsonDocument::Indented));
+        QVERIFY(text.contains("\n    \"property\": {\n        \"appname\": \"Tarnwell\",\n"));
+        QVERIFY(text.contains("\"autoupdate\": false,"));
+        QCOMPARE(p->state(), QProcess::Running);
+    }
+
+    void secondInstanceEndsAndAbandonedMutexIsTaken()
+    {
+        Installation inst({"Notestore"});
+        QVERIFY(inst.ok());
+        // An updater that stays must not keep the instance lock alive.
+        StubFarm farm;
+        QVERIFY(farm.install(inst.appDir() + "/VeskSoftwareUpdate", true));
+        QProcess *first = inst.start();
+        QVERIFY(inst.waitForJournal("Notestore loop"));
+
+        QElapsedTimer t;
+        t.start();
+        QProcess *second = inst.start();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 1);
+        QVERIFY2(t.elapsed() < 5000, "the second instance must not block");
+        QCOMPARE(inst.journal().filter("Notestore init").size(), 1);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        first->kill();  // SIGKILL: the lock is abandoned
+        QVERIFY(first->waitForFinished(5000));
+        QFile::remove(inst.journalPath());
+        QProcess *third = inst.start();
+        QVERIFY(inst.waitForJournal("Notestore loop"));
+        QTest::qWait(150);
+        QCOMPARE(third->state(), QProcess::Running);
+        farm.releaseAll();
+    }
+
+    void serviceStatesAllReachTheLoop_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("text");
+        const QString head = "#!/bin/sh\necho \"$*\" >> \"$0.calls\"\ncase \"$1\" in\nis-system-running) echo running;;\n";
+        QTest::newRow("running") << head + "show) printf 'LoadState=loaded\\nActiveState=active\\n';;\nstart) exit 1;;\nesac\n"
+                                 << "QueryServiceStatusEx ok! SERVICE_RUNNING";
+        QTest::newRow("started") << head + "show) printf 'LoadState=loaded\\nActiveState=inactive\\n';;\nstart) exit 0;;\nesac\n"
+                                 << "";
+        QTest::newRow("cannot start") << head + "show) printf 'LoadState=loaded\\nActiveState=inactive\\n';;\nstart) exit 1;;\nesac\n"
+                                      << "StartService failure! Error = 1053 ";
+        QTest::newRow("unknown service") << head + "show) printf 'LoadState=not-found\\n';;\nesac\n"
+                                         << "OpenService failed!  Error = 1060 ";
+        QTest::newRow("no manager") << QString() << "Open SC Manager failed! Error = 2 ";
+    }
+    void serviceStatesAllReachTheLoop()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, text);
+        Installation inst({"Notestore"});
+        QVERIFY(inst.ok());
+        if (!script.isEmpty()) {
+            QDir().mkpath(inst.path() + "/sbin");
+            writeExecutable(inst.path() + "/sbin/systemctl", script.toUtf8());
+            inst.env().insert("PATH", inst.path() + "/sbin:/usr/bin:/bin");
+        }
+        QProcess *p = inst.start();
+        QVERIFY(inst.waitForJournal("Notestore loop"));
+        QCOMPARE(p->state(), QProcess::Running);
+        p->kill();
+        p->waitForFinished(3000);
+        const QByteArray err = p->readAllStandardError();
+        if (!text.isEmpty())
+            QVERIFY2(err.contains(text.toUtf8()), err.constData());
+        if (QTest::currentDataTag() == QLatin1String("started")) {
+            QFile calls(inst.path() + "/sbin/systemctl.calls");
+            QVERIFY(calls.open(QIODevice::ReadOnly));
+            QVERIFY(calls.readAll().contains("start --no-ask-password -- VeskAppLoaderService.service"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCorvane)
+#include "tst_corvane.moc"
