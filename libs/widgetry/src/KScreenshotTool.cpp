@@ -285,6 +285,8 @@ KScreenshotTool::~KScreenshotTool()
 void KScreenshotTool::setSourceImage(const QImage &image)
 {
     WIDGETRY_TRACE("KScreenshotTool::setSourceImage");
+    if (image.isNull())
+        LOG4CXX_WARN(s_logger, "KScreenshotTool::setSourceImage: empty picture, nothing to cut");
     d->m_sourceImage = image;
     const int nDisplayWidth = int(float(image.width()) * d->m_fScaleX);
     const int nDisplayHeight = int(float(image.height()) * d->m_fScaleY);

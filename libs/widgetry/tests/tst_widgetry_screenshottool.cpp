@@ -1,6 +1,8 @@
 // Cut tool on the 1920x1080 virtual display (design scale 1): starting frame, drags of each
 // corner and side with their limits and the minimum size, moving the whole frame, the
 // signals, the cut against a picture that encodes each pixel's position, and the painting.
+#include <QGraphicsBlurEffect>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QtTest>
 
@@ -98,6 +100,8 @@ private slots:
     void cutMatchesTheSource();
     void painting();
     void closeRequestIgnored();
+    void backdropFollowsTheTool();
+    void emptyPicture();
 };
 
 void TestScreenshotTool::initTestCase()
@@ -328,7 +332,47 @@ void TestScreenshotTool::closeRequestIgnored()
     QVERIFY(QTest::qWaitForWindowExposed(&tool));
     QVERIFY(!tool.close());
     QVERIFY(tool.isVisible());
+}
+
+void TestScreenshotTool::backdropFollowsTheTool()
+{
+    auto backdrop = []() -> QLabel * {
+        for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+            auto *pLabel = qobject_cast<QLabel *>(pWidget);
+            if (pLabel && pLabel->graphicsEffect())
+                return pLabel;
+        }
+        return nullptr;
+    };
+    KScreenshotTool tool;
+    tool.setSourceImage(positionPicture(640, 360));
+    QLabel *pBackdrop = backdrop();
+    QVERIFY(pBackdrop);
+    QVERIFY(pBackdrop->isVisible());
+    QCOMPARE(pBackdrop->size(), QSize(1920, 1080));
+    QCOMPARE(pBackdrop->pixmap()->size(), QSize(1920, 1080));
+    QCOMPARE(qobject_cast<QGraphicsBlurEffect *>(pBackdrop->graphicsEffect())->blurRadius(), 30.0);
+    tool.show();
     tool.hide();
+    QVERIFY(!pBackdrop->isVisible());
+    // Shown again, the backdrop stays hidden until the next picture.
+    tool.show();
+    QVERIFY(!pBackdrop->isVisible());
+    tool.setSourceImage(positionPicture(640, 360));
+    QVERIFY(pBackdrop->isVisible());
+}
+
+void TestScreenshotTool::emptyPicture()
+{
+    KScreenshotTool tool;
+    tool.setSourceImage(QImage());
+    QVERIFY(tool.cut().isNull());
+    drag(tool, {{960, 540}, {{10, 10}}});
+    QVERIFY(tool.cut().isNull());
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    tool.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    QCOMPARE(qAlpha(canvas.pixel(100, 100)), 102);
 }
 
 QTEST_MAIN(TestScreenshotTool)
