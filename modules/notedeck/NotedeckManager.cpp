@@ -39,7 +39,7 @@ KUIInterface *NotedeckManager::loadPlugin(const QString &strPath)
     QPluginLoader loader(strPath);
     QObject *pInstance = loader.instance();
     if (!pInstance) {
-        LOG4CXX_ERROR(m_logger, loader.errorString().toStdString());
+        LOG4CXX_ERROR(m_logger, loader.errorString().toStdString() << " (" << strPath.toStdString() << ")");
         return nullptr;
     }
     KUIInterface *pInterface = qobject_cast<KUIInterface *>(pInstance);

@@ -48,10 +48,11 @@ void TestNotedeckPartial::logsEachOutcome()
     QCOMPARE(lines.at(0), QStringLiteral("INFO load %1/Snapgrab ok").arg(dir));
     QCOMPARE(lines.at(1), QStringLiteral("INFO load %1/Dockstrip ok").arg(dir));
     // A library that is no plug-in, and a missing file: the loader's own error text.
-    QVERIFY2(lines.at(2).startsWith("ERROR ") && lines.at(2).contains("Doclens"), qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(2).startsWith("ERROR ") && lines.at(2).endsWith(QStringLiteral(" (%1/Doclens)").arg(dir)),
+             qPrintable(lines.at(2)));
     // A plug-in of another kind is refused by its interface.
     QCOMPARE(lines.at(3), QStringLiteral("ERROR load %1/Walkthru error").arg(dir));
-    QVERIFY2(lines.at(4).startsWith("ERROR ") && lines.at(4).size() > 6, qPrintable(lines.at(4)));
+    QCOMPARE(lines.at(4), QStringLiteral("ERROR The shared library was not found. (%1/Prefpane)").arg(dir));
 }
 
 void TestNotedeckPartial::onlyLoadedPluginsAreWired()
