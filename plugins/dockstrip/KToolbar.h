@@ -34,12 +34,12 @@ public:
     void setRibbonHide(bool hide);
 
     // State, for the host and for checks.
-    bool isRibbonHidden() const;
-    bool isRibbonAnimating() const;
-    bool isDocking() const;
-    bool isDockedLeft() const;
-    bool isDockedRight() const;
-    bool isLookupFolded() const;
+    Q_INVOKABLE bool isRibbonHidden() const;
+    Q_INVOKABLE bool isRibbonAnimating() const;
+    Q_INVOKABLE bool isDocking() const;
+    Q_INVOKABLE bool isDockedLeft() const;
+    Q_INVOKABLE bool isDockedRight() const;
+    Q_INVOKABLE bool isLookupFolded() const;
     KMenu *moremenu() const;
     KUISystemTray *systemTray() const;
     QTimer *windowTopTimer() const;
