@@ -165,7 +165,8 @@ private slots:
         QVERIFY(!httpRequest(tls.url().toUpper(), {}, &reply, true, 5000));
         qputenv("TARNWELL_CA_FILE", tls.certFile().toLocal8Bit());
         QVERIFY(httpRequest(tls.url(), {}, &reply, true, 5000));
-        QVERIFY(!reply.isEmpty());
+        QCOMPARE(reply, QString("{\"code\":0}"));
+        QVERIFY(httpRequest(tls.url().toUpper(), {}, &reply, true, 5000));   // scheme in capitals
     }
 };
 
