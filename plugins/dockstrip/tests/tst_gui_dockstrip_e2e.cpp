@@ -1,0 +1,85 @@
+// The whole program: Corvane with the real Notedeck and Dockstrip and stand-ins for the other UI
+// plug-ins, started on the 1920x1080 virtual display. The screen shows the toolbar; the
+// more-menu's "关闭" ends the program with code 0.
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+
+namespace {
+const QString kDir = QStringLiteral(DS_E2E_DIR);
+
+// The generator gives each picture a flat colour of its own; its corner shows it.
+QColor pictureColour(const QString &relative)
+{
+    const QImage img(kDir + "/" + relative);
+    return img.isNull() ? QColor() : img.pixelColor(0, 0);
+}
+
+int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolerance = 6)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
+                && qAbs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+QImage screenshot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool xdotool(const QStringList &args)
+{
+    return QProcess::execute("xdotool", args) == 0;
+}
+} // namespace
+
+class TestDockstripEndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void screenShowsTheToolbarAndCloseEndsTheProgram();
+};
+
+void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
+{
+    const QRect toolbar(1596, 360, 262, 48);
+    const QColor ball = pictureColour("resources/images3840_2160/ToolBar/hid_appIcon.png");
+    const QColor view = pictureColour("resources/images3840_2160/ToolBar/hid_toolbar_lookup.png");
+    QVERIFY(ball.isValid() && view.isValid());
+    QCOMPARE(countNear(screenshot(), toolbar, ball), 0);
+
+    QProcess corvane;
+    corvane.setProgram(kDir + "/Corvane");
+    corvane.setWorkingDirectory(kDir);
+    corvane.setProcessChannelMode(QProcess::ForwardedChannels);
+    corvane.start();
+    QVERIFY(corvane.waitForStarted(5000));
+
+    // The ball icon (28 x 28 around the ball's centre) and the view icon show at home.
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), toolbar, ball) > 200, 15000);
+    const QImage shot = screenshot();
+    QVERIFY(countNear(shot, QRect(1596 + 1 + 28 - 14, 360 + 24 - 14, 28, 28), ball) > 200);
+    QVERIFY(countNear(shot, toolbar, view) > 100);
+    // White text ("留作业", "查看") on the ribbon.
+    QVERIFY(countNear(shot, QRect(1596 + 57, 360, 204, 48), Qt::white, 40) > 20);
+
+    // More button, then the fourth item "关闭" of the menu that opens below the toolbar.
+    QVERIFY(xdotool({"mousemove", "1834", "384", "click", "1"}));
+    QTest::qWait(500);
+    QVERIFY(xdotool({"mousemove", QString::number(1596 + 262 - 60), QString::number(360 + 48 + 12 + 3 * 48 + 24), "click", "1"}));
+    QVERIFY(corvane.waitForFinished(10000));
+    QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(corvane.exitCode(), 0);
+}
+
+QTEST_MAIN(TestDockstripEndToEnd)
+#include "tst_gui_dockstrip_e2e.moc"
