@@ -22,8 +22,12 @@ BaseModule *BaseEventDispatcher::module(const QString &strName) const
 void BaseEventDispatcher::sltHandleEvent(QJsonObject jsonObject)
 {
     // The interface cast goes by interface id, so it also holds for modules whose plug-in
-    // carries its own copy of BaseModule.
-    BaseModule *pSender = qobject_cast<BaseModule *>(sender());
+    // carries its own copy of BaseModule. A module class that does not declare the interface
+    // is still recognised by its class chain (names, not meta-object addresses).
+    QObject *pObject = sender();
+    BaseModule *pSender = qobject_cast<BaseModule *>(pObject);
+    if (!pSender && pObject && pObject->inherits("BaseModule"))
+        pSender = static_cast<BaseModule *>(pObject);
     if (!pSender)
         return;
     // values() lists the most recently added route first.
