@@ -1,0 +1,319 @@
+// The IoT bridge module against a real iotcored, with a device of our own on the channel and
+// the module's events caught on the main thread like the dispatcher does.
+
+#include <QtTest>
+
+#include <log4cxx/logmanager.h>
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "Beaconlink.h"
+#include "IotcoredProcess.h"
+#include "Notelink.h"
+
+namespace {
+const QString LogFile = QStringLiteral("notelink-test.log");
+
+// Receives the module's events the way Corvane's dispatcher does: queued onto the main thread.
+class EventSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QJsonObject> events;
+    bool bOnMainThread = true;
+public slots:
+    void sltHandleEvent(QJsonObject json)
+    {
+        bOnMainThread = bOnMainThread && QThread::currentThread() == qApp->thread();
+        events << json;
+    }
+};
+
+// A device on the IoT channel: its own address (channel) and what it received there.
+class Device
+{
+public:
+    explicit Device(const std::string &address) : m_client(iot::Beaconlink::newInstance())
+    {
+        m_bSubscribed = m_client->subscribe(address, [this](const std::string &, const std::string &data) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received << QByteArray::fromStdString(data);
+        });
+    }
+    bool subscribed() const { return m_bSubscribed; }
+    bool send(const QByteArray &text, const char *target = Notelink::Channel)
+    {
+        return m_client->sendMessage(target, text.toStdString());
+    }
+    QList<QByteArray> received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    std::shared_ptr<iot::Beaconlink> m_client;
+    bool m_bSubscribed = false;
+    std::mutex m_mutex;
+    QList<QByteArray> m_received;
+};
+
+QByteArray request(const QString &category, const QString &sender, const QString &action)
+{
+    QJsonObject o{{"Category", category}, {"Action", action}};
+    if (!sender.isNull())
+        o.insert("SenderID", sender);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject lessonResult()
+{
+    return QJsonObject{{"Category", "Sticker"}, {"Action", "getLessonResult"},
+                       {"Extra", QJsonObject{{"lessonList", QJsonArray{QJsonObject{{"id", 1}, {"lesson", "语文"}}}}}}};
+}
+
+// Targets of the module's sends (procedure 6, not to its own channel) the service saw, in
+// order, after the first nSkip lines.
+QStringList sentTargets(int nSkip = 0)
+{
+    QStringList out;
+    for (const QJsonObject &line : IotcoredProcess::journal().mid(nSkip))
+        if (line.value("procedure").toInt() == 6 && line.value("target").toString() != Notelink::Channel)
+            out << line.value("target").toString();
+    return out;
+}
+
+QString logText()
+{
+    QFile f(LogFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+class TestNotelink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void requestsFromTheChannel_data();
+    void requestsFromTheChannel();
+    void otherChannelIsNeitherLoggedNorHandled();
+    void lessonListGoesToEverySenderOnceInOrder();
+    void stickerResultGoesToTheAddressInItsData_data();
+    void stickerResultGoesToTheAddressInItsData();
+    void otherModelEventsAreNotSent();
+    void senderListIsSafeWhileBothThreadsUseIt();
+    void moduleEndsCleanlyWhileMessagesArrive();
+
+private:
+    IotcoredProcess m_service;
+    std::unique_ptr<Notelink> m_pModule;
+    EventSink m_sink;
+    // Notelink's own trace of the requests it saw, then the deliveries that followed.
+    void startModule()
+    {
+        m_pModule = std::make_unique<Notelink>();
+        connect(m_pModule.get(), &BaseModule::sigDispatcherEvent, &m_sink, &EventSink::sltHandleEvent);
+        QVERIFY(m_service.waitForLine(QStringLiteral("^subscribe .* ") + Notelink::Channel + "$", 3000));
+    }
+};
+
+void TestNotelink::initTestCase()
+{
+    log4cxx::helpers::Properties props;
+    props.setProperty("log4j.rootLogger", "DEBUG, F");
+    props.setProperty("log4j.appender.F", "org.apache.log4j.FileAppender");
+    props.setProperty("log4j.appender.F.File", LogFile.toStdString());
+    props.setProperty("log4j.appender.F.layout", "org.apache.log4j.PatternLayout");
+    props.setProperty("log4j.appender.F.layout.ConversionPattern", "%c %p %m%n");
+    log4cxx::PropertyConfigurator::configure(props);
+}
+
+void TestNotelink::init()
+{
+    QFile::remove(IotcoredProcess::journalPath());
+    QVERIFY(m_service.start());
+    m_sink.events.clear();
+    m_sink.bOnMainThread = true;
+    startModule();
+}
+
+void TestNotelink::cleanup()
+{
+    m_pModule.reset();
+    m_service.stop();
+}
+
+void TestNotelink::requestsFromTheChannel_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expectedEvent");   // compact JSON; empty: no event
+    QTest::addColumn<QStringList>("rememberedSenders");
+
+    const QByteArray addSticker = R"({"Action":"addSticker","Category":"Sticker","Data":"/9j/4A==","SenderID":"A","Type":"QImage","Extra":{"lessonId":3,"lessonName":"数学","stickerData":"A;x"}})";
+    QTest::newRow("getLesson") << request("Sticker", "A", "getLesson")
+                               << QByteArray(R"({"Action":"getLesson","Category":"Sticker","Extra":{}})") << QStringList{"A"};
+    QTest::newRow("addSticker passed on as it came") << addSticker
+        << QJsonDocument::fromJson(addSticker).toJson(QJsonDocument::Compact) << QStringList{"A"};
+    QTest::newRow("other action: sender only") << request("Sticker", "A", "getSticker") << QByteArray() << QStringList{"A"};
+    QTest::newRow("no SenderID: remembered empty") << request("Sticker", QString(), "getLesson")
+        << QByteArray(R"({"Action":"getLesson","Category":"Sticker","Extra":{}})") << QStringList{""};
+    QTest::newRow("category in lower case") << request("sticker", "A", "getLesson") << QByteArray() << QStringList();
+    QTest::newRow("other category") << request("Lesson", "A", "getLesson") << QByteArray() << QStringList();
+    QTest::newRow("action in other case") << request("Sticker", "A", "GetLesson") << QByteArray() << QStringList{"A"};
+    QTest::newRow("not JSON") << QByteArray("getLesson please") << QByteArray() << QStringList();
+    QTest::newRow("JSON array") << QByteArray(R"([{"Category":"Sticker"}])") << QByteArray() << QStringList();
+    QTest::newRow("empty object") << QByteArray("{}") << QByteArray() << QStringList();
+    QTest::newRow("empty text") << QByteArray() << QByteArray() << QStringList();
+    QTest::newRow("cut-off JSON") << QByteArray(R"({"Category":"Sticker","SenderID":"A")") << QByteArray() << QStringList();
+}
+
+void TestNotelink::requestsFromTheChannel()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expectedEvent);
+    QFETCH(QStringList, rememberedSenders);
+
+    Device device("A");
+    QVERIFY(device.subscribed());
+    QVERIFY(device.send(text));
+    // A later request from elsewhere, passed on as it came, proves the first one has been handled.
+    Device probe("probe");
+    QVERIFY(probe.send(R"({"Category":"Sticker","Action":"addSticker","SenderID":"probe","probe":1})"));
+    QTRY_VERIFY(!m_sink.events.isEmpty() && m_sink.events.last().contains("probe"));
+    QVERIFY(m_sink.bOnMainThread);
+
+    const QList<QJsonObject> events = m_sink.events.mid(0, m_sink.events.size() - 1);
+    if (expectedEvent.isEmpty()) {
+        QCOMPARE(events.size(), 0);
+    } else {
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0], QJsonDocument::fromJson(expectedEvent).object());
+    }
+    m_pModule->sltHandleEvent(lessonResult());
+    QCOMPARE(sentTargets(), rememberedSenders + QStringList{"probe"});
+    QVERIFY(logText().contains("OnIOTMsgArrive data: " + QString::fromUtf8(text)));
+}
+
+void TestNotelink::otherChannelIsNeitherLoggedNorHandled()
+{
+    const QString marker = QStringLiteral("other-channel-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    m_pModule->OnIOTMsgArrive("KStickerSDKServerOTHER", request("Sticker", marker, "getLesson").toStdString());
+    QTest::qWait(50);
+    QCOMPARE(m_sink.events.size(), 0);
+    QVERIFY(!logText().contains(marker));
+    m_pModule->sltHandleEvent(lessonResult());
+    QCOMPARE(sentTargets(), QStringList());
+}
+
+void TestNotelink::lessonListGoesToEverySenderOnceInOrder()
+{
+    Device a("A"), b("B");
+    QVERIFY(a.send(request("Sticker", "A", "getLesson")));
+    QVERIFY(a.send(request("Sticker", "A", "getLesson")));
+    QVERIFY(b.send(request("Sticker", "B", "getLesson")));
+    QTRY_COMPARE(m_sink.events.size(), 3);
+
+    for (int round = 0; round < 2; ++round)
+        m_pModule->sltHandleEvent(lessonResult());
+    QCOMPARE(sentTargets(), (QStringList{"A", "B", "A", "B"}));
+    QTRY_COMPARE(a.received().size(), 2);
+    QTRY_COMPARE(b.received().size(), 2);
+    // The whole event, as indented JSON.
+    QCOMPARE(a.received().first(), QJsonDocument(lessonResult()).toJson(QJsonDocument::Indented));
+}
+
+void TestNotelink::stickerResultGoesToTheAddressInItsData_data()
+{
+    QTest::addColumn<QJsonValue>("stickerData");
+    QTest::addColumn<QStringList>("targets");
+    QTest::newRow("A;x") << QJsonValue("A;x") << QStringList{"A"};
+    QTest::newRow("A;") << QJsonValue("A;") << QStringList{"A"};
+    QTest::newRow(";x") << QJsonValue(";x") << QStringList{""};
+    QTest::newRow("A;x;y") << QJsonValue("A;x;y") << QStringList{"A"};
+    QTest::newRow("A") << QJsonValue("A") << QStringList();
+    QTest::newRow("empty") << QJsonValue("") << QStringList();
+    QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << QStringList();
+    QTest::newRow("a number") << QJsonValue(7) << QStringList();
+}
+
+void TestNotelink::stickerResultGoesToTheAddressInItsData()
+{
+    QFETCH(QJsonValue, stickerData);
+    QFETCH(QStringList, targets);
+    Device a("A");
+    QJsonObject extra{{"resultCode", 2}, {"stickerName", "S1"}};
+    if (!stickerData.isUndefined())
+        extra.insert("stickerData", stickerData);
+    const QJsonObject result{{"Category", "Sticker"}, {"Action", "addStickerResult"}, {"Extra", extra}};
+    m_pModule->sltHandleEvent(result);
+    QCOMPARE(sentTargets(), targets);
+    if (targets == QStringList{"A"}) {
+        QTRY_COMPARE(a.received().size(), 1);
+        QCOMPARE(a.received().first(), QJsonDocument(result).toJson(QJsonDocument::Indented));
+    }
+}
+
+void TestNotelink::otherModelEventsAreNotSent()
+{
+    Device a("A");
+    QVERIFY(a.send(request("Sticker", "A", "getLesson")));
+    QTRY_COMPARE(m_sink.events.size(), 1);
+    for (const char *action : {"getStickerResult", "deleteStickerResult", "getLesson", "getlessonresult", ""})
+        m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", action}, {"Extra", QJsonObject{{"stickerData", "A;x"}}}});
+    QCOMPARE(sentTargets(), QStringList());
+}
+
+void TestNotelink::senderListIsSafeWhileBothThreadsUseIt()
+{
+    // Many new senders arrive on the receive thread while the main thread sends lesson lists.
+    constexpr int Senders = 400;
+    Device device("flood");
+    std::thread flood([&device] {
+        for (int i = 0; i < Senders; ++i)
+            device.send(request("Sticker", QStringLiteral("S%1").arg(i), "getSticker"));
+    });
+    QElapsedTimer t;
+    t.start();
+    while (m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size() < Senders && t.elapsed() < 20000) {
+        m_pModule->sltHandleEvent(lessonResult());
+        m_service.waitForLine("^$", 1);
+    }
+    flood.join();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), Senders, 10000);
+    QTest::qWait(50);
+    const int nBefore = IotcoredProcess::journal().size();
+    m_pModule->sltHandleEvent(lessonResult());
+    QStringList expected;
+    for (int i = 0; i < Senders; ++i)
+        expected << QStringLiteral("S%1").arg(i);
+    QCOMPARE(sentTargets(nBefore), expected);
+}
+
+void TestNotelink::moduleEndsCleanlyWhileMessagesArrive()
+{
+    std::atomic<bool> bStop{false};
+    Device device("flood");
+    std::thread flood([&] {
+        for (int i = 0; !bStop; ++i)
+            device.send(request("Sticker", QStringLiteral("S%1").arg(i), "getLesson"));
+    });
+    QTRY_VERIFY(m_sink.events.size() > 20);
+    QElapsedTimer t;
+    t.start();
+    m_pModule.reset();
+    QVERIFY(t.elapsed() < 1000);
+    bStop = true;
+    flood.join();
+    // The service outlives the module and still answers.
+    QVERIFY(device.send("{}"));
+}
+
+QTEST_GUILESS_MAIN(TestNotelink)
+#include "tst_notelink.moc"
