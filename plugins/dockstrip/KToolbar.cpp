@@ -28,14 +28,6 @@ struct Trace {
     ~Trace() { LOG4CXX_DEBUG(logger, "******" << name << " out ******"); }
 };
 
-// Intervals of the two timers; tests shorten them through the environment.
-int intervalMs(const char *variable, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(variable, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 constexpr qint64 kBootWindowMs = 1200 * 1000;
 
 QString toolbarPicture(const QString &name)
@@ -104,7 +96,7 @@ KToolbar::KToolbar(QWidget *parent)
     initSystemTray();
 
     d->timerWindowTop = new QTimer;
-    d->timerWindowTop->setInterval(intervalMs("TARNWELL_TOOLBAR_TOP_MS", 10000));
+    d->timerWindowTop->setInterval(10000);
     connect(d->timerWindowTop, &QTimer::timeout, this, &KToolbar::sltWindowTopTimerOut);
     d->timerWindowTop->start();
     d->startTick = tw::tickCount();
@@ -115,7 +107,7 @@ KToolbar::KToolbar(QWidget *parent)
 
     d->timerAutoHide = new QTimer;
     d->timerAutoHide->setSingleShot(true);
-    d->timerAutoHide->setInterval(intervalMs("TARNWELL_TOOLBAR_AUTOHIDE_MS", 300000));
+    d->timerAutoHide->setInterval(300000);
     connect(d->timerAutoHide, &QTimer::timeout, this, &KToolbar::sltTimeoutHide);
     d->timerAutoHide->start();
 }
