@@ -1,7 +1,7 @@
 // Uploads per second of one 1920x1080 JPEG to the loopback storage peer: the model's call
 // (KOssUtils::sendToOss: lock, client set-up, signing, PUT, release) against a plain libcurl
 // PUT of the same bytes with a signature made once beforehand. Both use a fresh connection per
-// upload. The last line prints the ratio of the two.
+// upload; repetitions alternate between the two. The last line prints the ratio of the medians.
 #include "KOssUtils.h"
 
 #include "tw/oss.h"
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -162,7 +163,13 @@ int main(int argc, char **argv)
     g_peers = &peers;
     g_jpeg = makeJpeg();
     std::printf("JPEG 1920x1080: %d bytes\n", g_jpeg.size());
-    benchmark::Initialize(&argc, argv);
+    // The two runs alternate in repetitions so a busy machine weighs on both alike; flags given
+    // on the command line come later and win.
+    std::vector<char *> args{argv[0], const_cast<char *>("--benchmark_repetitions=6"),
+                             const_cast<char *>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double model = reporter.rate("BM_ModelUpload");

@@ -53,7 +53,7 @@ void silentXmlErrors(const char *) {}
 
 struct Transfer
 {
-    const BodyList *upload = nullptr;
+    const BufferRefs *upload = nullptr;
     std::size_t buffer = 0;
     std::size_t offset = 0;
     BodyList *download = nullptr;
@@ -69,12 +69,12 @@ size_t readBody(char *dest, size_t size, size_t count, void *user)
     const size_t room = size * count;
     size_t done = 0;
     while (done < room && t->upload && t->buffer < t->upload->size()) {
-        const std::string &b = (*t->upload)[t->buffer];
-        const size_t n = std::min(room - done, b.size() - t->offset);
-        std::copy_n(b.data() + t->offset, n, dest + done);
+        const BufferRef &b = (*t->upload)[t->buffer];
+        const size_t n = std::min(room - done, b.size - t->offset);
+        std::copy_n(b.data + t->offset, n, dest + done);
         done += n;
         t->offset += n;
-        if (t->offset >= b.size()) {
+        if (t->offset >= b.size) {
             ++t->buffer;
             t->offset = 0;
         }
@@ -146,7 +146,7 @@ Status transportFailure(CURLcode rc, const char *detail)
 
 // One HTTP exchange; the headers are complete lines ("Name: value").
 Status perform(const Controller &ctl, const ClientConfig &config, const char *verb, const std::string &url,
-               const std::vector<std::string> &headerLines, const BodyList *upload, BodyList *download,
+               const std::vector<std::string> &headerLines, const BufferRefs *upload, BodyList *download,
                Headers *replyHeaders)
 {
     CURL *h = curl_easy_init();
@@ -190,8 +190,8 @@ Status perform(const Controller &ctl, const ClientConfig &config, const char *ve
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     if (upload) {
         curl_off_t total = 0;
-        for (const std::string &b : *upload)
-            total += curl_off_t(b.size());
+        for (const BufferRef &b : *upload)
+            total += curl_off_t(b.size);
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, total);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, readBody);
@@ -376,14 +376,30 @@ std::string signature(const std::string &secret, const std::string &verb, const 
     return base64(mac, int(macLength));
 }
 
+namespace {
+BufferRefs refsOf(const BodyList &body)
+{
+    BufferRefs refs;
+    refs.reserve(body.size());
+    for (const std::string &b : body)
+        refs.push_back({b.data(), b.size()});
+    return refs;
+}
+} // namespace
+
 std::string contentMd5(const BodyList &body)
+{
+    return contentMd5(refsOf(body));
+}
+
+std::string contentMd5(const BufferRefs &body)
 {
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-    for (const std::string &b : body)
-        ok = ok && EVP_DigestUpdate(ctx, b.data(), b.size()) == 1;
+    for (const BufferRef &b : body)
+        ok = ok && EVP_DigestUpdate(ctx, b.data, b.size) == 1;
     ok = ok && EVP_DigestFinal_ex(ctx, md, &n) == 1;
     EVP_MD_CTX_free(ctx);
     return ok ? base64(md, int(n)) : std::string();
@@ -447,6 +463,12 @@ std::string defaultCaFile()
 
 Status putObjectFromBuffer(const RequestOptions &options, const std::string &bucket, const std::string &object,
                            const BodyList &body, const Headers *headers, Headers *replyHeaders)
+{
+    return putObjectFromBuffer(options, bucket, object, refsOf(body), headers, replyHeaders);
+}
+
+Status putObjectFromBuffer(const RequestOptions &options, const std::string &bucket, const std::string &object,
+                           const BufferRefs &body, const Headers *headers, Headers *replyHeaders)
 {
     const std::string url = objectUrl(options.config, bucket, object);
     if (url.empty() || bucket.empty() || object.empty()) {

@@ -65,7 +65,7 @@ bool KOssUtils::sendToOss(const std::string &endpoint, const std::string &access
     options.ctl.dnsCacheTimeoutSec = 60;
     options.ctl.totalTimeoutMs = g_transferTimeoutMs;
     options.ctl.stop = pStop;
-    const tw::oss::BodyList body{std::string(data.constData(), size_t(data.size()))};
+    const tw::oss::BufferRefs body{{data.constData(), size_t(data.size())}};   // read in place
 
     LOG4CXX_INFO(log, "send To OSS begin send");
     const tw::oss::Status status = tw::oss::putObjectFromBuffer(options, bucketName, objectKey, body);

@@ -9,6 +9,7 @@
 // (scheme://bucket.host/object). An endpoint without a scheme means http.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -85,6 +86,17 @@ struct Status
     bool ok() const { return code > 0 && code / 100 == 2; }
 };
 
+// A buffer the caller keeps alive for the call (uploads read the bytes in place).
+struct BufferRef
+{
+    const char *data;
+    std::size_t size;
+};
+using BufferRefs = std::vector<BufferRef>;
+
+Status putObjectFromBuffer(const RequestOptions &options, const std::string &bucket,
+                           const std::string &object, const BufferRefs &body,
+                           const Headers *headers = nullptr, Headers *replyHeaders = nullptr);
 Status putObjectFromBuffer(const RequestOptions &options, const std::string &bucket,
                            const std::string &object, const BodyList &body,
                            const Headers *headers = nullptr, Headers *replyHeaders = nullptr);
@@ -113,6 +125,7 @@ std::string bucketBaseUrl(const std::string &endpoint, const std::string &bucket
 std::string signature(const std::string &secret, const std::string &verb, const std::string &contentMd5,
                       const std::string &contentType, const std::string &date, const Headers &headers,
                       const std::string &resource);
+std::string contentMd5(const BufferRefs &body);
 std::string contentMd5(const BodyList &body);
 std::string contentTypeFor(const std::string &object);
 std::string httpDate(long long secondsSinceEpoch);
