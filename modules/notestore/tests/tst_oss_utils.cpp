@@ -1,12 +1,15 @@
 // Object-storage calls of the model against the signature-checking loopback peer: a sticker
 // picture stored byte for byte under its day key and fetched back by its reported address,
 // "ossPoint" for named and IP endpoints, each fault mode failing in bounded time, stop requests,
-// the process-wide lock, a client that cannot start, and TLS verification.
+// the process-wide lock, a client that cannot start, the sealed configuration fetched and
+// opened, and TLS verification.
 #include "KOssConfig.h"
 #include "KOssUtils.h"
+#include "KStickerUtils.h"
 #include "OssTlsPeer.h"
 
 #include "tw/oss.h"
+#include "Lockbox.h"
 #include "tw/peers.h"
 
 #include <QBuffer>
@@ -190,6 +193,22 @@ private slots:
         QVERIFY(!QFile::exists(m_peers.dataDir() + "/classboard/" + QString::fromStdString(kKey)));
         tw::oss::setGlobalInitHook({});
         QVERIFY(send("after", m_config.accessKeySecret()));   // and the next call works again
+    }
+
+    void fetchesAndOpensTheSealedConfiguration()
+    {
+        // The chain the configuration fetch relies on: download by URL, then decryption.
+        qputenv("TARNWELL_CONFIG_KEY", "utils-test-key16");
+        const QByteArray doc = "{\"delTime\":\"3\",\"oss\":{\"ossBucketName\":\"classboard\"}}";
+        std::vector<unsigned char> sealed;
+        QVERIFY(Lockbox::newInstance("utils-test-key16")->encrypt(reinterpret_cast<const unsigned char *>(doc.constData()),
+                                                                  size_t(doc.size()), sealed));
+        const QByteArray hex = QByteArray::fromStdString(Lockbox::toHex(sealed));
+        QVERIFY(m_peers.setConfigDocument(hex));
+        const QByteArray fetched = KOssUtils().loadFileDataFromOss(m_peers.configUrl() + "/school/tarnwell.dat");
+        QCOMPARE(fetched, hex);
+        QCOMPARE(KStickerUtils::getInstance()->aesDecrypt(fetched), QString::fromUtf8(doc));
+        qunsetenv("TARNWELL_CONFIG_KEY");
     }
 
     void tlsPeersAreVerified()
