@@ -99,7 +99,7 @@ void KScreenshotToolPrivate::rebuildHotAreas()
         {KESTPHAT_R, "**************KESTPHAT_R hot area is:"},
         {KESTPHAT_B, "**************KESTPHAT_B hot area is:"}};
     for (const auto &name : s_names)
-        qDebug() << name.text << m_hashHotAreas.value(name.nArea).rects();
+        qDebug() << name.text << m_hashHotAreas.value(name.nArea);
 }
 
 void KScreenshotToolPrivate::rebuildGeometry()

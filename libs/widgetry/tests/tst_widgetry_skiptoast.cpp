@@ -188,7 +188,8 @@ void TestSkipWidgetToast::countdownTextsAndSingleTimeOut()
     QTRY_COMPARE_WITH_TIMEOUT(pButton->text(), QStringLiteral("关闭(1s)"), 2000);
     QVERIFY(spy.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 2000);
-    QVERIFY(clock.elapsed() >= 2900);
+    // Three one-second ticks of a coarse timer (Qt allows it 5 % early).
+    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(pButton->text(), QStringLiteral("关闭(1s)"));
     // A second start does not restart a finished countdown.
     toast.startCountDown();

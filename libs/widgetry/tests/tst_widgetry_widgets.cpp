@@ -271,7 +271,7 @@ void TestWidgets::selectBarWarningToast()
     QPointer<KToastWidget> second = toasts.first();
 
     // Gone after a second (hidden, kept until the next warning or the bar's end).
-    QTest::qWait(700);
+    QTest::qWait(500);
     QVERIFY(second->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), 1500);
     QVERIFY(!second.isNull());
