@@ -366,7 +366,9 @@ void KSkipWidgetToast::rebuildButtonRow()
         // Deleting the layout item leaves its button alone.
         delete m_pButtonLayout->takeAt(m_pButtonLayout->count() - 1);
     }
-    if (m_eButtonAlign == SWT_RIGHT || m_eButtonAlign == SWT_CENTER)
+    // A value outside the four is laid out like the default, right.
+    const bool bKnown = m_eButtonAlign == SWT_LEFT || m_eButtonAlign == SWT_CENTER || m_eButtonAlign == SWT_SPREAD;
+    if (!bKnown || m_eButtonAlign == SWT_CENTER)
         m_pButtonLayout->addStretch();
     for (int i = 0; i < m_lstButtons.size(); ++i) {
         if (m_eButtonAlign == SWT_SPREAD && i > 0)

@@ -32,6 +32,8 @@ private slots:
     void centredOnWidgetAndMasked();
     void maskSwitchedOff();
     void buttonIds();
+    void buttonRowAlignment_data();
+    void buttonRowAlignment();
     void countdownTextsAndSingleTimeOut();
     void countdownFollowsUpdatedButton();
     void noCountdownWithoutPositiveValue();
@@ -168,6 +170,49 @@ void TestSkipWidgetToast::buttonIds()
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("CANCLE"));
     QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("OK"));
     QCOMPARE(spy.at(2).at(0).toString(), QStringLiteral("OK"));
+}
+
+void TestSkipWidgetToast::buttonRowAlignment_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<bool>("atLeft");
+    QTest::addColumn<bool>("atRight");
+    QTest::newRow("left") << int(WIDGETRY_NAMESPACE::SWT_LEFT) << true << false;
+    QTest::newRow("right") << int(WIDGETRY_NAMESPACE::SWT_RIGHT) << false << true;
+    QTest::newRow("centre") << int(WIDGETRY_NAMESPACE::SWT_CENTER) << false << false;
+    QTest::newRow("spread") << int(WIDGETRY_NAMESPACE::SWT_SPREAD) << true << true;
+    QTest::newRow("unknown value as right") << 7 << false << true;
+}
+
+void TestSkipWidgetToast::buttonRowAlignment()
+{
+    QFETCH(int, align);
+    QFETCH(bool, atLeft);
+    QFETCH(bool, atRight);
+    KSkipWidgetToast toast;
+    toast.setWarning0(QStringLiteral("提示"), true);
+    toast.addButton(QStringLiteral("取消"), QString(), QStringLiteral("CANCLE"), QSize(-1, -1), false);
+    toast.addButton(QStringLiteral("确定"), QString(), QStringLiteral("OK"), QSize(-1, -1), false);
+    toast.setFixedSize(1000, 800);
+    toast.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    // Changed while shown: the row follows at the next show.
+    toast.setButtonPosType(static_cast<WIDGETRY_NAMESPACE::KSWTButtonAlign>(align));
+    QPushButton *pFirst = buttonOf(toast, QStringLiteral("CANCLE"));
+    QPushButton *pSecond = buttonOf(toast, QStringLiteral("OK"));
+    const int nRightBefore = pSecond->geometry().right();
+    QCOMPARE(nRightBefore, 464 - 24 - 1);
+    toast.hide();
+    toast.show();
+    QTest::qWait(50);
+
+    const int nLeft = toast.findChild<QLabel *>(QStringLiteral("QLabel_Warning"))->x();
+    const int nRight = 464 - 24; // panel width less its right margin
+    QCOMPARE(pSecond->x() - pFirst->x() == 120 + 16, !(atLeft && atRight));
+    QCOMPARE(pFirst->x() == nLeft, atLeft);
+    QCOMPARE(pSecond->x() + pSecond->width() == nRight, atRight);
+    if (!atLeft && !atRight)
+        QVERIFY(qAbs((pFirst->x() - nLeft) - (nRight - pSecond->x() - pSecond->width())) <= 1);
 }
 
 void TestSkipWidgetToast::countdownTextsAndSingleTimeOut()
