@@ -126,6 +126,7 @@ private slots:
 
     void imagePainting_data();
     void imagePainting();
+    void imageAreaTitles();
     void imageClick();
 };
 
@@ -610,6 +611,34 @@ void TestWidgets::imagePainting()
                                 .arg(canvas.pixel(probe.pt), 8, 16, QLatin1Char('0'))));
     }
     QCOMPARE(widget.getImage().size(), pictureSize.isValid() ? pictureSize : QSize(0, 0));
+}
+
+void TestWidgets::imageAreaTitles()
+{
+    // A title is written above its area, in the area's colour, only when titles are shown.
+    auto yellowAboveArea = [](bool showTitles) {
+        KImageDisplayWidget widget;
+        widget.resize(400, 100);
+        widget.setKeepRatio(false);
+        widget.setRectList({{QRect(100, 50, 40, 20), QStringLiteral("WWW"), 2}});
+        widget.setShowRectTitle(showTitles);
+        widget.setImage(flat(QSize(400, 100), qRgb(0, 0, 255)));
+        QImage canvas(400, 100, QImage::Format_ARGB32);
+        canvas.fill(qRgb(0, 0, 255));
+        widget.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+        int count = 0;
+        // Text base point (85, 40): (100 + (40 - 10) / 2) - 30 and (50 - 5) - 5.
+        for (int y = 20; y <= 41; ++y) {
+            for (int x = 80; x < 180; ++x) {
+                const QRgb pixel = canvas.pixel(x, y);
+                if (qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 100)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    QVERIFY(yellowAboveArea(true) > 10);
+    QCOMPARE(yellowAboveArea(false), 0);
 }
 
 void TestWidgets::imageClick()
