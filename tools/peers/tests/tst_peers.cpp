@@ -268,6 +268,32 @@ private slots:
         QVERIFY2(a.body.contains("<Code>" + code + "</Code>"), a.body.constData());
     }
 
+    void speaksHttpOneOne()
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_peers.devicePort());
+        QVERIFY(s.waitForConnected(2000));
+        // "Expect: 100-continue" gets its interim answer before the body is sent.
+        const QByteArray body = "{\"cmd_op\":\"deletePics\"}";
+        s.write("POST /a HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\n\r\n");
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (!got.contains("\r\n\r\n") && clock.elapsed() < 2000 && s.waitForReadyRead(100))
+            got += s.readAll();
+        QCOMPARE(got, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+        // The body, then a second request on the same connection.
+        s.write(body + "POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\n\r\n" + body);
+        got.clear();
+        clock.restart();
+        while (got.count("HTTP/1.1 200") < 2 && clock.elapsed() < 2000 && s.waitForReadyRead(100))
+            got += s.readAll();
+        QCOMPARE(got.count("HTTP/1.1 200 OK"), 2);
+        QCOMPARE(m_peers.requests("device").size(), 2);
+    }
+
     void faultModes_data()
     {
         QTest::addColumn<QString>("peer");
