@@ -1,0 +1,610 @@
+#include "KStickerService.h"
+
+#include "KDBOperator.h"
+#include "KHttpRequest.h"
+#include "KNotestoreLog.h"
+#include "KOssUtils.h"
+#include "KStickerConfig.h"
+#include "KStickerUtils.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+using notestore::KScopeLog;
+
+namespace {
+
+std::atomic<int> g_configRoundMs{300000};
+
+// Limits of a picture handed over in an "addSticker" event.
+constexpr qint64 kMaxPictureBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxPicturePixels = 64LL * 1000 * 1000;
+
+const char *const kCheckTheString = "===> please check the string ";
+
+// Writes bytes under a temporary name beside path and renames the file into place.
+bool writeWhole(const QString &path, const std::function<bool(QIODevice *)> &write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!write(&file)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+QString indentedText(const QJsonObject &json)
+{
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+}
+
+// "code" of a JSON reply (a missing code reads as 0); false when the reply is not JSON.
+bool replyCode(const QString &reply, int *code, QJsonObject *object = nullptr)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull())
+        return false;
+    const QJsonObject json = doc.object();
+    *code = json.value(QStringLiteral("code")).toInt(0);
+    if (object)
+        *object = json;
+    return true;
+}
+
+} // namespace
+
+// ---- queue ----------------------------------------------------------------------------------
+
+bool KBlockingQueue::push(const KQueueItem &item)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bStopped)
+        return false;
+    m_items.push_back(item);
+    m_condition.notify_one();
+    return true;
+}
+
+bool KBlockingQueue::pop(KQueueItem &item)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_condition.wait(lock, [this] { return !m_items.empty() || m_bStopped; });
+    if (m_bStopped)
+        return false;
+    item = std::move(m_items.front());
+    m_items.pop_front();
+    return true;
+}
+
+int KBlockingQueue::size()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_items.size());
+}
+
+void KBlockingQueue::stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStopped = true;
+    m_condition.notify_all();
+}
+
+// ---- service --------------------------------------------------------------------------------
+
+KStickerService::KStickerService(QObject *parent) : QObject(parent)
+{
+    KScopeLog scope("KStickerService::KStickerService");
+    qDebug() << "KStickerService main  thread id is:" << QThread::currentThreadId();
+    m_strObjectPrefix = QStringLiteral("storage/pictures/tarnwell/%1/")
+                            .arg(KStickerUtils::currentDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+    qRegisterMetaType<KSticker>("KSticker");
+    connect(this, &KStickerService::sigInOssServerResult, this, &KStickerService::sltHandleQueueResult);
+    m_pConfigThread = nullptr;
+    startTask();
+    m_workThread = std::thread([this] { popMessage(); });
+}
+
+KStickerService::~KStickerService()
+{
+    KScopeLog scope("KStickerService::~KStickerService");
+    requestStop();
+    if (m_workThread.joinable())
+        m_workThread.join();
+    if (m_pConfigThread) {
+        // The thread's own end handler must not reach this object any more.
+        disconnect(m_configThreadEnd);
+        if (!m_pConfigThread->isFinished()) {
+            m_pConfigThread->quit();
+            m_pConfigThread->wait();
+        }
+        delete m_pConfigThread;
+        m_pConfigThread = nullptr;
+    }
+}
+
+void KStickerService::requestStop()
+{
+    m_bTearDown = true;
+    m_bStopConfig = true;
+    m_bStopWork = true;
+    m_queue.stop();
+    std::lock_guard<std::mutex> lock(m_pauseMutex);
+    m_pauseCondition.notify_all();
+}
+
+bool KStickerService::pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    return !m_pauseCondition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_bTearDown.load(); });
+}
+
+void KStickerService::setConfigRoundMs(int ms)
+{
+    g_configRoundMs = ms > 0 ? ms : 1;
+}
+
+KOssConfig KStickerService::ossConfig()
+{
+    QMutexLocker lock(&m_ossMutex);
+    return m_ossConfig;
+}
+
+KSticker KStickerService::add(const QImage &image, const KLesson &lesson, const QString &stickerData)
+{
+    return add(image, QByteArray(), lesson, stickerData);
+}
+
+KSticker KStickerService::add(const QImage &image, const QByteArray &encoded, const KLesson &lesson,
+                              const QString &stickerData)
+{
+    KScopeLog scope("KStickerService::add");
+    KSticker sticker(lesson);
+    sticker.setState(0);
+    sticker.setStickerData(stickerData);
+
+    bool bSaved = false;
+    QImageReader probe;
+    QBuffer buffer;
+    if (!encoded.isEmpty()) {
+        buffer.setData(encoded);
+        buffer.open(QIODevice::ReadOnly);
+        probe.setDevice(&buffer);
+    }
+    if (!encoded.isEmpty() && probe.format() == "jpeg") {
+        bSaved = writeWhole(sticker.stickerPath(), [&encoded](QIODevice *dev) {
+            return dev->write(encoded) == encoded.size();
+        });
+    } else {
+        bSaved = saveToDisk(image, sticker.stickerPath(), sticker.extension());
+    }
+    if (!bSaved)
+        LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to " << sticker.stickerPath().toStdString());
+    KDBOperator::getInstance()->insertSticker(sticker);
+
+    if (getVeskControlInfoState() == 0) {
+        if (!m_queue.push(KQueueItem{image, sticker}))
+            LOG4CXX_INFO(notestore::logger(), "KStickerService::add: upload queue stopped, sticker stays stored");
+    } else {
+        sticker.setState(5);
+        KDBOperator::getInstance()->updateStickerState(sticker);
+        emit sigInOssServerResult(sticker);
+    }
+    return sticker;
+}
+
+KSticker KStickerService::add(const QString &stickerName)
+{
+    KScopeLog scope("KStickerService::add");
+    KSticker sticker;
+    KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
+    const int nStoredState = sticker.state();
+
+    if (getVeskControlInfoState() != 0) {
+        sticker.setState(5);
+    } else {
+        bool ok = true;
+        if (nStoredState == 3 || nStoredState == 5) {
+            QImage image;
+            if (!sticker.stickerPath().isEmpty())
+                image.load(sticker.stickerPath());
+            ok = saveToOSS(image, &sticker);
+        }
+        if (ok && nStoredState != 0)
+            saveToServer(&sticker);
+    }
+    KDBOperator::getInstance()->updateStickerState(sticker);
+    return sticker;
+}
+
+bool KStickerService::removeDb(const QString &stickerName)
+{
+    KScopeLog scope("KStickerService::removeDb");
+    KSticker sticker;
+    KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
+    // An unknown name has no path: nothing to delete, and the working folder is never touched.
+    const bool bFile = KStickerUtils::getInstance()->delFile(sticker.stickerPath());
+    const bool bRow = !sticker.stickerName().isEmpty() && KDBOperator::getInstance()->deleteStickerByName(stickerName);
+    return bFile && bRow;
+}
+
+bool KStickerService::removeToServer(const QString &stickerName)
+{
+    KScopeLog scope("KStickerService::removeToServer");
+    return deleteToServer(QStringList{stickerName});
+}
+
+bool KStickerService::remove(const QString &stickerName)
+{
+    KScopeLog scope("KStickerService::remove");
+    KSticker sticker;
+    KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
+    return remove(sticker);
+}
+
+bool KStickerService::remove(const KSticker &sticker)
+{
+    KScopeLog scope("KStickerService::remove");
+    const bool bFile = KStickerUtils::getInstance()->delFile(sticker.stickerPath());
+    const bool bRow = KDBOperator::getInstance()->deleteStickerByName(sticker.stickerName());
+    deleteToServer(QStringList{sticker.stickerName()});
+    return bFile && bRow;
+}
+
+int KStickerService::getSticker(const KLesson &lesson)
+{
+    KScopeLog scope("KStickerService::getSticker");
+    const QString strCutOff = KStickerUtils::retentionCutOffDay(getRetentionDays());
+    return KDBOperator::getInstance()->getStickerCountByID(strCutOff, false, lesson.id());
+}
+
+int KStickerService::getSticker(const KLesson &lesson, QList<KSticker> *list)
+{
+    KScopeLog scope("KStickerService::getSticker");
+    if (!list)
+        return 0;
+    const QString strCutOff = KStickerUtils::retentionCutOffDay(getRetentionDays());
+    KDBOperator::getInstance()->getStickerByDate(strCutOff, false, lesson.id(), *list);
+    return list->size();
+}
+
+QList<KLesson> KStickerService::getLessonInfo()
+{
+    KScopeLog scope("KStickerService::getLessonInfo");
+    QList<KLesson> lessons;
+    KDBOperator::getInstance()->getLessons(lessons);
+    return lessons;
+}
+
+void KStickerService::clearDiscard()
+{
+    KScopeLog scope("KStickerService::clearDiscard");
+    const QString strCutOff = KStickerUtils::retentionCutOffDay(getRetentionDays());
+    KStickerUtils::getInstance()->delFilesBeforeDate(strCutOff);
+    KDBOperator::getInstance()->deleteStickersBefore(strCutOff);
+}
+
+bool KStickerService::saveToDisk(const QImage &image, const QString &path, const QString &format)
+{
+    KScopeLog scope("KStickerService::saveToDisk");
+    if (image.isNull() || path.isEmpty())
+        return false;
+    const QByteArray fmt = format.toLatin1();
+    return writeWhole(path, [&image, &fmt](QIODevice *dev) { return image.save(dev, fmt.constData()); });
+}
+
+bool KStickerService::img2ByteArray(const QImage &image, QByteArray *bytes)
+{
+    KScopeLog scope("KStickerService::img2ByteArray");
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpg");
+    return true;
+}
+
+int KStickerService::getVeskControlInfoState()
+{
+    KScopeLog scope("KStickerService::getVeskControlInfoState");
+    KDeviceInfo info;
+    getDeviceInfo(info);
+    return info.deviceCode.isEmpty() ? 2 : 0;
+}
+
+bool KStickerService::decodeStickerPicture(const QString &base64, QImage *image, QByteArray *encoded, QString *reason)
+{
+    // Base64 of at most the byte limit; checked before anything is decoded.
+    if (qint64(base64.size()) > (kMaxPictureBytes + 2) / 3 * 4 + 4) {
+        *reason = QStringLiteral("picture data larger than 64 MB");
+        return false;
+    }
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        *reason = QStringLiteral("picture data is not Base64");
+        return false;
+    }
+    if (qint64(decoded.decoded.size()) > kMaxPictureBytes) {
+        *reason = QStringLiteral("picture data larger than 64 MB");
+        return false;
+    }
+    QBuffer buffer;
+    buffer.setData(decoded.decoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format != "jpeg" && format != "png") {
+        *reason = QStringLiteral("picture is neither JPEG nor PNG");
+        return false;
+    }
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        *reason = size.isValid() ? QStringLiteral("picture larger than 64 megapixels")
+                                 : QStringLiteral("picture size unreadable");
+        return false;
+    }
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull()) {
+        *reason = QStringLiteral("picture does not decode");
+        return false;
+    }
+    *image = picture;
+    if (encoded)
+        *encoded = decoded.decoded;
+    return true;
+}
+
+// ---- object storage and service configuration -------------------------------------------------
+
+bool KStickerService::saveToOSS(const QImage &image, KSticker *sticker)
+{
+    KScopeLog scope("KStickerService::saveToOSS");
+    const KOssConfig config = ossConfig();
+    const QString strObjectKey = m_strObjectPrefix + sticker->stickerName() + "." + sticker->extension();
+    QByteArray bytes;
+    img2ByteArray(image, &bytes);
+    KOssUtils oss;
+    const bool ok = oss.sendToOss(config.endpoint(), config.accessKeyId(), config.accessKeySecret(), config.bucketName(),
+                                  strObjectKey.toStdString(), bytes, &m_bTearDown);
+    if (ok) {
+        sticker->setOssPoint(KOssUtils::ossPoint(QString::fromStdString(config.endpoint()),
+                                                 QString::fromStdString(config.bucketName())));
+        sticker->setOssUrl(strObjectKey);
+    } else {
+        sticker->setState(3);
+    }
+    return ok;
+}
+
+void KStickerService::requestConfigData()
+{
+    KScopeLog scope("KStickerService::requestConfigData");
+    const QString strUrl = getConfigURL();
+    KOssUtils oss;
+    const QByteArray bytes = strUrl.isEmpty() ? QByteArray() : oss.loadFileDataFromOss(strUrl, &m_bTearDown);
+    KStickerUtils *pUtils = KStickerUtils::getInstance();
+    const QString strFolder = pUtils->getAppDataDir(QStringLiteral("\\Veyra\\Tarnwell\\config\\"));
+    const QString strName = QStringLiteral("tarnwell.dat");
+    QString strText;
+    if (bytes.isEmpty()) {
+        QByteArray cached;
+        if (pUtils->readFile(QStringLiteral("%1%2").arg(strFolder, strName), cached))
+            strText = pUtils->aesDecrypt(cached);
+    } else {
+        strText = pUtils->aesDecrypt(bytes);
+        pUtils->saveFile(strFolder, strName, QString::fromUtf8(bytes));
+        m_bConfigLoaded = true;
+    }
+    operatConfigData(strText);
+}
+
+void KStickerService::operatConfigData(const QString &text)
+{
+    KScopeLog scope("KStickerService::operatConfigData");
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug().noquote() << kCheckTheString + text;
+        return;
+    }
+    const QJsonObject json = doc.object();
+    const QJsonValue delTime = json.value(QStringLiteral("delTime"));
+    const int nDays = delTime.isString() ? delTime.toString().toInt() : 0;
+    const QString strRequestUrl = json.value(QStringLiteral("doRequestUrl")).toString();
+
+    const QJsonObject oss = json.value(QStringLiteral("oss")).toObject();
+    {
+        QMutexLocker lock(&m_ossMutex);
+        m_ossConfig.setEndpoint(oss.value(QStringLiteral("ossEndPoint")).toString().toStdString());
+        m_ossConfig.setAccessKeyId(oss.value(QStringLiteral("ossAccessKeyId")).toString().toStdString());
+        m_ossConfig.setAccessKeySecret(oss.value(QStringLiteral("ossAccessKeySecret")).toString().toStdString());
+        m_ossConfig.setBucketName(oss.value(QStringLiteral("ossBucketName")).toString().toStdString());
+        m_ossConfig.setRegion(oss.value(QStringLiteral("ossRegion")).toString().toStdString());
+    }
+
+    QList<KLesson> lessons;
+    const QJsonArray picTypes = json.value(QStringLiteral("picType")).toArray();
+    for (const QJsonValue &value : picTypes) {
+        const QJsonObject item = value.toObject();
+        lessons.append(KLesson(item.value(QStringLiteral("id")).toInt(), item.value(QStringLiteral("picTypeName")).toString(),
+                               item.value(QStringLiteral("picClassName")).toString(),
+                               item.value(QStringLiteral("picClass")).toString(), 0));
+    }
+    saveServiceSettings(nDays, strRequestUrl);
+    KDBOperator::getInstance()->replaceLessons(lessons);
+}
+
+// ---- device-management server -----------------------------------------------------------------
+
+bool KStickerService::saveToServer(KSticker *sticker)
+{
+    KScopeLog scope("KStickerService::saveToServer");
+    KDeviceInfo info;
+    getDeviceInfo(info);
+    const QJsonObject picInfo{
+        {"picClass", sticker->lessonType()},
+        {"picType", sticker->lessonName()},
+        {"picUuid", sticker->stickerName()},
+        {"picName", sticker->stickerName() + "." + sticker->extension()},
+        {"createTime", sticker->createDate()},
+        {"picPath", sticker->ossUrl()},
+        {"picUrl", QStringLiteral("%1%2").arg(sticker->ossPoint(), sticker->ossUrl())},
+    };
+    const QJsonObject body{{"cmd", "bbs"},
+                           {"cmd_op", "reportPicUploadResult"},
+                           {"schoolCode", info.schoolCode},
+                           {"deviceCode", info.deviceCode},
+                           {"deviceName", info.deviceName},
+                           {"picInfo", picInfo}};
+    LOG4CXX_INFO(notestore::logger(), "add sticker request server context: " << indentedText(body).toStdString());
+    QString strReply;
+    const bool ok = httpRequest(getServerURL(), body, &strReply, false, 5000, &m_bTearDown);
+    LOG4CXX_INFO(notestore::logger(), "add sticker - result server context: " << strReply.toStdString());
+    int nCode = 0;
+    if (!ok || !replyCode(strReply, &nCode) || nCode != 0) {
+        sticker->setState(4);
+        return false;
+    }
+    sticker->setState(2);
+    return true;
+}
+
+bool KStickerService::deleteToServer(const QStringList &names)
+{
+    KScopeLog scope("KStickerService::deleteToServer");
+    const QJsonObject body{{"cmd", "bbs"}, {"cmd_op", "deletePics"}, {"picUuid", names.join(QLatin1Char(','))}};
+    const QString strUrl = getServerURL();
+    bool ok = false;
+    for (int nAttempt = 0; nAttempt < 3 && !ok && !m_bTearDown; ++nAttempt) {
+        LOG4CXX_INFO(notestore::logger(), "delete sticker request server context: " << indentedText(body).toStdString());
+        QString strReply;
+        ok = httpRequest(strUrl, body, &strReply, false, 5000, &m_bTearDown);
+        LOG4CXX_INFO(notestore::logger(), "delete sticker - result server context: " << strReply.toStdString());
+        if (ok) {
+            int nCode = 0;
+            if (!replyCode(strReply, &nCode))
+                qDebug().noquote() << kCheckTheString + strReply;
+            else if (nCode != 0)
+                ok = false;
+        }
+        if (!ok && nAttempt < 2)
+            pause(1000);
+    }
+    return ok;
+}
+
+bool KStickerService::requestClassboardInfo()
+{
+    KScopeLog scope("KStickerService::requestClassboardInfo");
+    KDeviceInfo info;
+    getDeviceInfo(info);
+    const QJsonObject body{{"cmd", "ad"},
+                           {"cmd_op", "checkDeviceExist"},
+                           {"schoolCode", info.schoolCode},
+                           {"deviceCode", info.deviceCode},
+                           {"deviceName", info.deviceName},
+                           {"deviceType", "Classboard"}};
+    LOG4CXX_INFO(notestore::logger(), "get classborad info request server context: " << indentedText(body).toStdString());
+    QString strReply;
+    bool ok = httpRequest(getDoRequestURL(), body, &strReply, false, 5000, &m_bTearDown);
+    LOG4CXX_INFO(notestore::logger(), "get classborad info - result server context: " << strReply.toStdString());
+    if (ok) {
+        int nCode = 0;
+        QJsonObject reply;
+        if (!replyCode(strReply, &nCode, &reply)) {
+            qDebug().noquote() << kCheckTheString + strReply;
+            ok = false;
+        } else if (nCode != 0) {
+            ok = false;
+        } else {
+            setTerminalExist(reply.value(QStringLiteral("result")).toBool());
+            m_bDeviceChecked = true;
+        }
+    }
+    return ok;
+}
+
+// ---- threads ----------------------------------------------------------------------------------
+
+void KStickerService::startTask()
+{
+    KScopeLog scope("KStickerService::startTask");
+    if (m_pConfigThread)
+        return;
+    m_pConfigThread = new QThread;
+    QObject *pWorker = new QObject;
+    pWorker->moveToThread(m_pConfigThread);
+    connect(m_pConfigThread, &QThread::finished, pWorker, &QObject::deleteLater);
+    QThread *pThread = m_pConfigThread;
+    m_configThreadEnd = connect(m_pConfigThread, &QThread::finished, m_pConfigThread, [this, pThread] {
+        pThread->deleteLater();
+        if (m_pConfigThread == pThread)
+            m_pConfigThread = nullptr;
+    });
+    connect(this, &KStickerService::sigRequstConfigInfo, pWorker, [this, pThread] {
+        sltUpdateConfigData();
+        pThread->quit();
+    });
+    m_pConfigThread->start(QThread::InheritPriority);
+    emit sigRequstConfigInfo();
+}
+
+void KStickerService::sltUpdateConfigData()
+{
+    KScopeLog scope("KStickerService::sltUpdateConfigData");
+    qDebug() << "sltUpdateConfigData  thread id is:" << QThread::currentThreadId();
+    m_bConfigLoaded = false;
+    m_bDeviceChecked = false;
+    bool bCleaned = false;
+    while (!m_bTearDown) {
+        if (!m_bConfigLoaded)
+            requestConfigData();
+        if (m_bTearDown)
+            break;
+        if (!bCleaned) {
+            clearDiscard();
+            bCleaned = true;
+        }
+        if (!m_bDeviceChecked && m_bConfigLoaded)
+            requestClassboardInfo();
+        if (m_bConfigLoaded && m_bDeviceChecked)
+            m_bStopConfig = true;
+        if (m_bStopConfig)
+            break;
+        if (!pause(g_configRoundMs))
+            break;
+    }
+}
+
+void KStickerService::popMessage()
+{
+    while (!m_bStopWork) {
+        KQueueItem item;
+        if (!m_queue.pop(item)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return;
+        }
+        bool ok = saveToOSS(item.image, &item.sticker);
+        if (ok)
+            ok = saveToServer(&item.sticker);
+        KDBOperator::getInstance()->updateStickerState(item.sticker);
+        emit sigInOssServerResult(item.sticker);
+    }
+}
+
+void KStickerService::sltHandleQueueResult(KSticker stick)
+{
+    KScopeLog scope("KStickerService::sltHandleQueueResult");
+    emit sigOutOssServerResult(stick);
+}

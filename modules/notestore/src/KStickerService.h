@@ -1,0 +1,139 @@
+#pragma once
+// The working core of the model: stores a new sticker (file and row), decides whether it may go
+// on to the classroom board, uploads it on its own thread to object storage and reports it to
+// the device-management server, answers the module's queries, deletes stickers and runs the
+// configuration thread (service configuration, retention clean-up, device check).
+
+#include "KLesson.h"
+#include "KOssConfig.h"
+#include "KSticker.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+class QThread;
+
+// One sticker waiting for upload.
+struct KQueueItem
+{
+    QImage image;
+    KSticker sticker;
+};
+
+// First-in first-out queue shared by threads; stop() releases every waiter for good.
+class KBlockingQueue
+{
+public:
+    bool push(const KQueueItem &item);
+    // Waits while empty; false once stopped, even when items remain.
+    bool pop(KQueueItem &item);
+    int size();
+    void stop();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    std::deque<KQueueItem> m_items;
+    bool m_bStopped = false;
+};
+
+class KStickerService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KStickerService(QObject *parent = nullptr);
+    ~KStickerService() override;
+
+    // Store a new sticker and queue it for upload; the outcome comes later through
+    // sigOutOssServerResult (at once, with state 5, when the management agent is missing).
+    KSticker add(const QImage &image, const KLesson &lesson, const QString &stickerData);
+    // The same with the picture's encoded bytes as they came: a JPEG is written to disk as it
+    // is instead of being encoded again.
+    KSticker add(const QImage &image, const QByteArray &encoded, const KLesson &lesson, const QString &stickerData);
+    // Send a stored sticker again; returns it with its new state (no signal).
+    KSticker add(const QString &stickerName);
+    bool removeDb(const QString &stickerName);
+    bool removeToServer(const QString &stickerName);
+    bool remove(const QString &stickerName);
+    bool remove(const KSticker &sticker);
+    // Stickers of the lesson created on or after the retention cut-off day.
+    int getSticker(const KLesson &lesson);
+    int getSticker(const KLesson &lesson, QList<KSticker> *list);
+    QList<KLesson> getLessonInfo();
+    void clearDiscard();
+    // Writes under a temporary name and renames it into place, so a path a row names is
+    // always a whole picture.
+    bool saveToDisk(const QImage &image, const QString &path, const QString &format);
+    bool img2ByteArray(const QImage &image, QByteArray *bytes);
+    // 0 when the device-management agent is present, 2 when its device code is missing.
+    int getVeskControlInfoState();
+
+    bool saveToOSS(const QImage &image, KSticker *sticker);
+    bool saveToServer(KSticker *sticker);
+    bool deleteToServer(const QStringList &names);
+    bool requestClassboardInfo();
+    void requestConfigData();
+    void operatConfigData(const QString &text);
+
+    void startTask();
+    void popMessage();
+
+    // Ends the threads' work and aborts transfers in flight; the destructor does it too. Any
+    // call after it fails fast.
+    void requestStop();
+
+    // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG of at most 64 megapixels
+    // and 64 MB. False with the reason when it is not; the decoded picture and bytes otherwise.
+    static bool decodeStickerPicture(const QString &base64, QImage *image, QByteArray *encoded, QString *reason);
+
+    // A consistent copy of the object-storage settings.
+    KOssConfig ossConfig();
+    bool configLoaded() const { return m_bConfigLoaded; }
+    bool deviceChecked() const { return m_bDeviceChecked; }
+    int queueSize() { return m_queue.size(); }
+    // Pause between rounds of the configuration thread (default 300,000 ms).
+    static void setConfigRoundMs(int ms);
+
+signals:
+    void sigSendEvent(QJsonObject eventJsonObject);
+    void sigInOssServerResult(KSticker stick);
+    void sigOutOssServerResult(KSticker stick);
+    void sigRequstConfigInfo();
+
+public slots:
+    void sltUpdateConfigData();
+    void sltHandleQueueResult(KSticker stick);
+
+private:
+    // Sleeps up to ms, waking early on teardown; false when teardown cut it short.
+    bool pause(int ms);
+
+    QString m_strObjectPrefix;
+    QMutex m_ossMutex;
+    KOssConfig m_ossConfig;
+    std::atomic<bool> m_bConfigLoaded{false};
+    std::atomic<bool> m_bDeviceChecked{false};
+    std::thread m_workThread;
+    KBlockingQueue m_queue;
+    std::atomic<bool> m_bStopWork{false};
+    std::atomic<bool> m_bStopConfig{false};
+    // Set once by teardown and never cleared: the configuration loop may rewrite m_bStopConfig,
+    // but not this. Every transfer watches it.
+    std::atomic<bool> m_bTearDown{false};
+    QThread *m_pConfigThread = nullptr;
+    QMetaObject::Connection m_configThreadEnd;
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseCondition;
+};

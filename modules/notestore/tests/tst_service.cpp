@@ -1,0 +1,456 @@
+// The sticker service against the loopback peers: storing, uploading, reporting, sending again,
+// the service configuration, the device check, deletions and teardown.
+#include "KDBOperator.h"
+#include "KStickerConfig.h"
+#include "KStickerService.h"
+#include "KStickerUtils.h"
+#include "NotestoreClassroom.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QtTest>
+
+using classroom::Bucket;
+
+class TestService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wholePath();
+    void agentMissingAnswersAtOnce();
+    void storageDownThenSentAgain();
+    void reportFailedThenOnlyTheReportRepeats();
+    void unknownNameSentAgain();
+    void configurationFetchedCachedApplied();
+    void cacheUsedWhenServerDown();
+    void corruptDownloadOrCacheKeepsSettings_data();
+    void corruptDownloadOrCacheKeepsSettings();
+    void checkDeviceExist_data();
+    void checkDeviceExist();
+    void deletePicsRetried();
+    void teardownWithStalledServers();
+    void stickerPicture_data();
+    void stickerPicture();
+
+private:
+    // A service whose configuration has been applied from the peers.
+    std::unique_ptr<KStickerService> readyService();
+    KSticker waitForResult(QSignalSpy &spy, int timeoutMs = 15000);
+    QJsonArray deviceRequests(const QString &cmdOp);
+
+    tw::peers::PeersProcess m_peers;
+    QString m_strToday;
+};
+
+void TestService::initTestCase()
+{
+    qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
+    QVERIFY(m_peers.start());
+    m_strToday = QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+void TestService::init()
+{
+    QVERIFY(classroom::writeConfigFiles(m_peers));
+    classroom::seedDevice("DEV-0001");
+    for (const char *peer : {"storage", "device", "stats", "config"})
+        QVERIFY(m_peers.setMode(peer, "normal"));
+    QVERIFY(m_peers.clear());
+    QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
+}
+
+void TestService::cleanup()
+{
+    QFile::remove(classroom::configDir() + "tarnwell.dat");
+}
+
+std::unique_ptr<KStickerService> TestService::readyService()
+{
+    auto service = std::make_unique<KStickerService>();
+    if (!QTest::qWaitFor([&] { return service->configLoaded() && service->deviceChecked(); }, 15000))
+        return nullptr;
+    return service;
+}
+
+KSticker TestService::waitForResult(QSignalSpy &spy, int timeoutMs)
+{
+    if (spy.isEmpty() && !spy.wait(timeoutMs))
+        return KSticker();
+    return spy.takeFirst().at(0).value<KSticker>();
+}
+
+QJsonArray TestService::deviceRequests(const QString &cmdOp)
+{
+    QJsonArray out;
+    for (const QJsonValue &r : m_peers.requests("device")) {
+        const QJsonObject body = QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object();
+        if (body.value("cmd_op").toString() == cmdOp)
+            out.append(body);
+    }
+    return out;
+}
+
+void TestService::wholePath()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    QThread *resultThread = nullptr;
+    connect(service.get(), &KStickerService::sigOutOssServerResult, this,
+            [&resultThread] { resultThread = QThread::currentThread(); });
+
+    const KSticker stored = service->add(classroom::picture(), KLesson(2, "数学", "", ""), "dev-7;token");
+    QCOMPARE(stored.state(), 0);
+    const KSticker sent = waitForResult(spy);
+    QCOMPARE(sent.state(), 2);
+    QCOMPARE(sent.stickerName(), stored.stickerName());
+    QCOMPARE(sent.stickerData(), QStringLiteral("dev-7;token"));
+    QCOMPARE(resultThread, qApp->thread());
+    QTest::qWait(200);
+    QCOMPARE(spy.size(), 0);   // exactly one answer
+
+    // The file: a JPEG in today's folder, no temporary file beside it.
+    const QString path = classroom::storageDir() + m_strToday + "/" + stored.stickerName() + ".jpg";
+    QCOMPARE(stored.stickerPath(), path);
+    QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
+    QCOMPARE(QDir(classroom::storageDir() + m_strToday).entryList(QDir::Files).filter(stored.stickerName()).size(), 1);
+
+    // The row, with the object key and the bucket's address.
+    const QString key = "storage/pictures/tarnwell/" + m_strToday + "/" + stored.stickerName() + ".jpg";
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(stored.stickerName(), row));
+    QCOMPARE(row.state(), 2);
+    QCOMPARE(row.ossUrl(), key);
+    QCOMPARE(row.ossPoint(), m_peers.storageEndpoint() + "/" + Bucket + "/");
+    QCOMPARE(row.lessonName(), QStringLiteral("数学"));
+
+    // The object at the storage peer is a whole JPEG of the picture.
+    QImage uploaded;
+    QVERIFY(uploaded.load(m_peers.dataDir() + "/" + Bucket + "/" + key, "JPG"));
+    QCOMPARE(uploaded.size(), QSize(64, 48));
+
+    // The report, with the specified body.
+    const QJsonArray reports = deviceRequests("reportPicUploadResult");
+    QCOMPARE(reports.size(), 1);
+    const QJsonObject report = reports.at(0).toObject();
+    QCOMPARE(report.value("cmd").toString(), QStringLiteral("bbs"));
+    QCOMPARE(report.value("schoolCode").toString(), QStringLiteral("SC-0042"));
+    QCOMPARE(report.value("deviceCode").toString(), QStringLiteral("DEV-0001"));
+    QCOMPARE(report.value("deviceName").toString(), QStringLiteral("Room 101 board"));
+    QCOMPARE(report.size(), 6);
+    const QJsonObject picInfo = report.value("picInfo").toObject();
+    const QJsonObject expected{{"picClass", ""},
+                               {"picType", QStringLiteral("数学")},
+                               {"picUuid", stored.stickerName()},
+                               {"picName", stored.stickerName() + ".jpg"},
+                               {"createTime", stored.createDate()},
+                               {"picPath", key},
+                               {"picUrl", row.ossPoint() + key}};
+    QCOMPARE(picInfo, expected);
+}
+
+void TestService::agentMissingAnswersAtOnce()
+{
+    classroom::seedDevice("");
+    KStickerService service;
+    QSignalSpy spy(&service, &KStickerService::sigOutOssServerResult);
+    // As the module calls it: from an event thread.
+    KSticker stored;
+    std::thread eventThread([&] { stored = service.add(classroom::picture(), KLesson(1, "语文", "", ""), ""); });
+    eventThread.join();
+    QCOMPARE(stored.state(), 5);
+    QVERIFY(spy.wait(2000));
+    QTest::qWait(500);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).value<KSticker>().state(), 5);
+    QVERIFY(QFile::exists(stored.stickerPath()));
+    KSticker row;
+    KDBOperator::getInstance()->getStickerByName(stored.stickerName(), row);
+    QCOMPARE(row.state(), 5);
+    QCOMPARE(service.queueSize(), 0);
+    for (const QJsonValue &r : m_peers.requests("storage"))
+        QVERIFY2(r.toObject().value("method").toString() != "PUT", "no upload without the agent");
+}
+
+void TestService::storageDownThenSentAgain()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    QVERIFY(m_peers.setMode("storage", "refuse"));
+    const KSticker stored = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    const KSticker failed = waitForResult(spy);
+    QCOMPARE(failed.state(), 3);
+    QVERIFY(failed.ossUrl().isEmpty());
+    QVERIFY(failed.ossPoint().isEmpty());
+    QCOMPARE(deviceRequests("reportPicUploadResult").size(), 0);
+
+    QVERIFY(m_peers.setMode("storage", "normal"));
+    const KSticker again = service->add(stored.stickerName());
+    QCOMPARE(again.state(), 2);
+    QVERIFY(!again.ossUrl().isEmpty());
+    QVERIFY(QFile::exists(m_peers.dataDir() + "/" + Bucket + "/" + again.ossUrl()));
+    KSticker row;
+    KDBOperator::getInstance()->getStickerByName(stored.stickerName(), row);
+    QCOMPARE(row.state(), 2);
+    QCOMPARE(spy.size(), 0);   // sending again answers through the caller only
+}
+
+void TestService::reportFailedThenOnlyTheReportRepeats()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    QVERIFY(m_peers.script("reportPicUploadResult", "code1"));
+    const KSticker stored = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    const KSticker failed = waitForResult(spy);
+    QCOMPARE(failed.state(), 4);
+    QVERIFY(!failed.ossUrl().isEmpty());
+
+    QVERIFY(m_peers.clear());
+    const KSticker again = service->add(stored.stickerName());
+    QCOMPARE(again.state(), 2);
+    QCOMPARE(again.ossUrl(), failed.ossUrl());
+    QCOMPARE(deviceRequests("reportPicUploadResult").size(), 1);
+    QCOMPARE(m_peers.requests("storage").size(), 0);
+}
+
+void TestService::unknownNameSentAgain()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    QCOMPARE(service->add(QStringLiteral("0123456789abcdef0123456789abcdef")).state(), 0);
+    QCOMPARE(service->add(QStringLiteral("0123456789abcdef0123456789abcdef")).stickerName(), QString());
+    classroom::seedDevice("");
+    QCOMPARE(service->add(QStringLiteral("0123456789abcdef0123456789abcdef")).state(), 5);
+}
+
+void TestService::configurationFetchedCachedApplied()
+{
+    const QByteArray sealed = classroom::seal(classroom::serviceDocument(m_peers));
+    QVERIFY(m_peers.setConfigDocument(sealed));
+    auto service = readyService();
+    QVERIFY(service);
+
+    QFile cache(classroom::configDir() + "tarnwell.dat");
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QCOMPARE(cache.readAll(), sealed);
+
+    const QJsonObject fileConfig = classroom::readJson("fileConfig.json");
+    QCOMPARE(fileConfig.value("fileConfig").toObject().value("retentionDays"), QJsonValue(30));
+    QCOMPARE(fileConfig.value("network").toObject().value("doRequestURL").toString(), m_peers.deviceUrl() + "/ad");
+    QCOMPARE(classroom::readJson("appConfig.json").value("AddSticker").toObject().value("terminalExist"), QJsonValue(1));
+
+    QList<KLesson> lessons;
+    QVERIFY(KDBOperator::getInstance()->getLessons(lessons));
+    QCOMPARE(lessons.size(), 6);
+    QCOMPARE(lessons.at(1), KLesson(2, "数学", "class", "period2", 0));
+
+    const KOssConfig oss = service->ossConfig();
+    QCOMPARE(QString::fromStdString(oss.endpoint()), m_peers.storageEndpoint());
+    QCOMPARE(oss.bucketName(), std::string(Bucket));
+    QCOMPARE(oss.region(), std::string("loopback"));
+
+    // The device check went to the address of the configuration.
+    const QJsonArray checks = deviceRequests("checkDeviceExist");
+    QCOMPARE(checks.size(), 1);
+    QCOMPARE(checks.at(0).toObject(), (QJsonObject{{"cmd", "ad"}, {"cmd_op", "checkDeviceExist"},
+                                                   {"schoolCode", "SC-0042"}, {"deviceCode", "DEV-0001"},
+                                                   {"deviceName", "Room 101 board"}, {"deviceType", "Classboard"}}));
+    QCOMPARE(m_peers.requests("device").last().toObject().value("path").toString(), QStringLiteral("/ad"));
+}
+
+void TestService::cacheUsedWhenServerDown()
+{
+    // A first run caches the configuration of another bucket.
+    QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers, "cached-bucket"))));
+    {
+        auto first = readyService();
+        QVERIFY(first);
+    }
+    QVERIFY(m_peers.setMode("config", "refuse"));
+    KStickerService service;
+    QTRY_COMPARE_WITH_TIMEOUT(service.ossConfig().bucketName(), std::string("cached-bucket"), 15000);
+    QVERIFY(!service.configLoaded());
+
+    // The next upload uses the cached settings.
+    QSignalSpy spy(&service, &KStickerService::sigOutOssServerResult);
+    service.add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    QCOMPARE(waitForResult(spy).state(), 2);
+    QCOMPARE(QDir(m_peers.dataDir() + "/cached-bucket").exists(), true);
+}
+
+void TestService::corruptDownloadOrCacheKeepsSettings_data()
+{
+    QTest::addColumn<QByteArray>("download");   // empty: server down
+    QTest::addColumn<QByteArray>("cache");      // empty: none
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("download not hexadecimal") << QByteArray("this is no sealed document") << QByteArray() << true;
+    QTest::newRow("download sealed with another key") << QByteArray("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff")
+                                                     << QByteArray() << true;
+    QTest::newRow("download not JSON") << classroom::seal(QByteArray("{\"oss\": broken")) << QByteArray() << true;
+    QTest::newRow("download a JSON array") << classroom::seal(QByteArray("[1,2,3]")) << QByteArray() << true;
+    QTest::newRow("cache corrupt, server down") << QByteArray() << QByteArray("zz\x01\xff garbage") << false;
+    QTest::newRow("cache cut short, server down") << QByteArray() << classroom::seal(classroom::serviceDocument(m_peers)).left(40)
+                                                  << false;
+}
+
+void TestService::corruptDownloadOrCacheKeepsSettings()
+{
+    QFETCH(QByteArray, download);
+    QFETCH(QByteArray, cache);
+    QFETCH(bool, loaded);
+    // Earlier settings: the files and the lessons as the last good configuration left them.
+    QVERIFY(classroom::writeJson("fileConfig.json", QJsonObject{{"fileConfig", QJsonObject{{"retentionDays", 9}}},
+                                                                {"network", QJsonObject{{"doRequestURL", "http://127.0.0.1:9/x"}}}}));
+    QVERIFY(KDBOperator::getInstance()->replaceLessons({KLesson(1, "语文", "class", "period1", 0)}));
+    QList<KLesson> before;
+    KDBOperator::getInstance()->getLessons(before);
+
+    if (download.isEmpty())
+        QVERIFY(m_peers.setMode("config", "refuse"));
+    else
+        QVERIFY(m_peers.setConfigDocument(download));
+    if (!cache.isEmpty()) {
+        QFile file(classroom::configDir() + "tarnwell.dat");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cache);
+    }
+    KStickerService service;
+    QTest::qWait(1500);
+    QCOMPARE(service.configLoaded(), loaded);
+    QCOMPARE(service.ossConfig().bucketName(), std::string());
+    QCOMPARE(classroom::readJson("fileConfig.json").value("fileConfig").toObject().value("retentionDays"), QJsonValue(9));
+    QList<KLesson> after;
+    KDBOperator::getInstance()->getLessons(after);
+    QCOMPARE(after, before);
+    if (!download.isEmpty()) {
+        // A download replaces the cache even when it cannot be opened.
+        QFile file(classroom::configDir() + "tarnwell.dat");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), download);
+    }
+}
+
+void TestService::checkDeviceExist_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("terminalExist");   // -1: not written
+    QTest::newRow("known") << "json" << QByteArray("{\"code\":0,\"result\":true}") << true << 1;
+    QTest::newRow("unknown") << "json" << QByteArray("{\"code\":0,\"result\":false}") << true << 0;
+    QTest::newRow("no code reads as 0") << "json" << QByteArray("{\"result\":true}") << true << 1;
+    QTest::newRow("code 1") << "code1" << QByteArray() << false << -1;
+    QTest::newRow("not json") << "notjson" << QByteArray() << false << -1;
+    QTest::newRow("404 with json") << "404" << QByteArray() << false << -1;
+}
+
+void TestService::checkDeviceExist()
+{
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QFETCH(int, terminalExist);
+    auto service = readyService();
+    QVERIFY(service);
+    QVERIFY(classroom::writeJson("appConfig.json", QJsonObject{{"AddSticker", QJsonObject{{"terminalExist", -1}}}}));
+    QVERIFY(m_peers.script("checkDeviceExist", answer, body));
+    QCOMPARE(service->requestClassboardInfo(), ok);
+    QCOMPARE(classroom::readJson("appConfig.json").value("AddSticker").toObject().value("terminalExist").toInt(), terminalExist);
+}
+
+void TestService::deletePicsRetried()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    QVERIFY(m_peers.clear("device"));
+    QVERIFY(m_peers.script("deletePics", "code1"));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(service->deleteToServer({"aaaa", "bbbb"}), false);
+    QVERIFY(timer.elapsed() >= 1900);
+    const QJsonArray deletions = deviceRequests("deletePics");
+    QCOMPARE(deletions.size(), 3);
+    for (const QJsonValue &d : deletions)
+        QCOMPARE(d.toObject(), (QJsonObject{{"cmd", "bbs"}, {"cmd_op", "deletePics"}, {"picUuid", "aaaa,bbbb"}}));
+
+    // A reply that is not JSON ends the attempts as done.
+    QVERIFY(m_peers.clear("device"));
+    QVERIFY(m_peers.script("deletePics", "notjson"));
+    QCOMPARE(service->deleteToServer({"cccc"}), true);
+    QCOMPARE(deviceRequests("deletePics").size(), 1);
+}
+
+void TestService::teardownWithStalledServers()
+{
+    auto service = readyService();
+    QVERIFY(service);
+    for (const char *peer : {"storage", "device", "config"})
+        QVERIFY(m_peers.setMode(peer, "stall"));
+    service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    std::thread deleting([&service] { service->deleteToServer({"dddd"}); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("storage").size() >= 1 && m_peers.requests("device").size() >= 1, 5000);
+    QElapsedTimer timer;
+    timer.start();
+    service->requestStop();
+    deleting.join();
+    service.reset();
+    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+
+    // Also a service whose configuration download is the transfer in flight.
+    KStickerService *stalled = new KStickerService;
+    QTest::qWait(300);
+    timer.restart();
+    delete stalled;
+    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestService::stickerPicture_data()
+{
+    QTest::addColumn<QString>("base64");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("reason");
+    const QImage image = classroom::picture(40, 30);
+    QByteArray huge = classroom::encoded(image);
+    // Claim 10000 x 10000 in the frame header: a picture of 100 megapixels.
+    const int sof = huge.indexOf("\xff\xc0");
+    huge[sof + 5] = char(0x27);
+    huge[sof + 6] = char(0x10);
+    huge[sof + 7] = char(0x27);
+    huge[sof + 8] = char(0x10);
+    QTest::newRow("jpeg") << QString::fromLatin1(classroom::encoded(image).toBase64()) << true << QString();
+    QTest::newRow("png") << QString::fromLatin1(classroom::encoded(image, "PNG").toBase64()) << true << QString();
+    QTest::newRow("bmp") << QString::fromLatin1(classroom::encoded(image, "BMP").toBase64()) << false
+                         << "picture is neither JPEG nor PNG";
+    QTest::newRow("text") << QString::fromLatin1(QByteArray("just some text").toBase64()) << false
+                          << "picture is neither JPEG nor PNG";
+    QTest::newRow("empty") << QString() << false << "picture is neither JPEG nor PNG";
+    QTest::newRow("not base64") << "@@@ not base64 @@@" << false << "picture data is not Base64";
+    QTest::newRow("jpeg header only") << QString::fromLatin1(classroom::encoded(image).left(20).toBase64()) << false
+                                      << "picture size unreadable";
+    QTest::newRow("100 megapixels") << QString::fromLatin1(huge.toBase64()) << false << "picture larger than 64 megapixels";
+    QTest::newRow("over 64 MB") << QString(90 * 1024 * 1024, QLatin1Char('A')) << false << "picture data larger than 64 MB";
+}
+
+void TestService::stickerPicture()
+{
+    QFETCH(QString, base64);
+    QFETCH(bool, ok);
+    QFETCH(QString, reason);
+    QImage image;
+    QByteArray bytes;
+    QString why;
+    QCOMPARE(KStickerService::decodeStickerPicture(base64, &image, &bytes, &why), ok);
+    QCOMPARE(why, reason);
+    QCOMPARE(image.isNull(), !ok);
+    if (ok)
+        QCOMPARE(image.size(), QSize(40, 30));
+}
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"
