@@ -45,22 +45,32 @@ static bool parseDuration(const QString &text, QSize &out)
 
 static QString defaultGlyph(const QString &path)
 {
-    QString stem = QFileInfo(path).completeBaseName();
-    if (stem.startsWith(QLatin1String("hid_")))
-        stem = stem.mid(4);
-    QString glyph;
-    for (const QChar c : stem) {
-        if (c.isLetterOrNumber()) {
-            glyph += c.toUpper();
-            break;
-        }
-    }
-    // A trailing number tells apart pictures of one series (step 1, step 2, ...).
+    // The first letter of the name's last meaningful word: "hid_toolbar_lookup" gives L,
+    // "hid_screenshot_math_nor" gives M; a trailing number tells apart a series (step 1, ...).
+    static const QStringList states{QStringLiteral("hid"), QStringLiteral("nor"), QStringLiteral("normal"),
+                                    QStringLiteral("checked"), QStringLiteral("press"), QStringLiteral("dis"),
+                                    QStringLiteral("clicked"), QStringLiteral("zoom")};
+    const QString stem = QFileInfo(path).completeBaseName();
+    QStringList words = stem.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    QString number;
     static const QRegularExpression digits(QStringLiteral("(\\d+)$"));
     const auto mt = digits.match(stem);
-    if (mt.hasMatch() && !glyph.isEmpty() && !glyph.at(0).isDigit())
-        glyph += mt.captured(1);
-    return glyph.isEmpty() ? QStringLiteral("?") : glyph;
+    if (mt.hasMatch())
+        number = mt.captured(1);
+    QString glyph;
+    for (int i = words.size() - 1; i >= 0 && glyph.isEmpty(); --i) {
+        if (states.contains(words.at(i), Qt::CaseInsensitive))
+            continue;
+        for (const QChar c : words.at(i)) {
+            if (c.isLetter()) {
+                glyph = c.toUpper();
+                break;
+            }
+        }
+    }
+    if (glyph.isEmpty())
+        return number.isEmpty() ? QStringLiteral("?") : number;
+    return glyph + number;
 }
 
 QColor colourFor(const QString &path, QList<QRgb> &taken)
