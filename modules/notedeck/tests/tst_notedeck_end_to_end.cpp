@@ -50,6 +50,7 @@ void TestNotedeckEndToEnd::newStickerResultCarriesStoredCode()
     corvane.waitForFinished();
     QVERIFY2(!result.isEmpty(), (out + corvane.readAllStandardError()).right(4000).constData());
 
+    qInfo() << "result of the new sticker:" << result;
     const QList<QByteArray> parts = result.split(',');
     QCOMPARE(parts.size(), 2);
     bool isNumber = false;
