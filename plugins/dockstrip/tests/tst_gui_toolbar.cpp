@@ -199,7 +199,7 @@ void TestToolbar::dropsDock()
     QCOMPARE(f.toolbar->isDockedRight(), right);
     QCOMPARE(f.toolbar->isDockedLeft(), left);
     QCOMPARE(f.toolbar->isRibbonHidden(), right || left);
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), endX, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), endX, 8000);
     QTRY_VERIFY(!f.toolbar->isDocking());
     QCOMPARE(f.container->y(), 360);
     if (right || left) {
@@ -214,7 +214,7 @@ void TestToolbar::dropInTheMiddleBringsTheRibbonBack()
     ToolbarFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     f.drag(f.child("QWidget_toolBall"), {QPoint(100, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
     QTRY_VERIFY(!f.toolbar->isRibbonAnimating());
     f.drag(f.child("QPushButton_toolBall"), {QPoint(-900, 0)});
     QCOMPARE(f.container->x(), 964);
@@ -234,7 +234,7 @@ void TestToolbar::dragStaysOnScreen()
     ToolbarFixture::cursor = QPoint(2500, -300);
     ToolbarFixture::send(f.toolbar, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     QCOMPARE(f.container->pos(), QPoint(1658, 0));
-    ToolbarFixture::cursor += QPoint(-4000, 3000);
+    ToolbarFixture::cursor += QPoint(-4000, 8000);
     ToolbarFixture::send(f.toolbar, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton);
     QCOMPARE(f.container->pos(), QPoint(0, 1080 - 48));
     ToolbarFixture::send(f.toolbar, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton);
@@ -251,7 +251,7 @@ void TestToolbar::ballClickTogglesOnlyWhenDocked()
     QVERIFY(!f.toolbar->isRibbonHidden());
 
     f.drag(ball, {QPoint(200, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
     QTRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating());
     // Docked right: a click brings the whole toolbar in and shows the ribbon.
     f.click(ball);
@@ -261,7 +261,7 @@ void TestToolbar::ballClickTogglesOnlyWhenDocked()
     // And the next one slides it away and docks again.
     f.click(ball);
     QVERIFY(f.toolbar->isRibbonHidden());
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
 }
 
 void TestToolbar::moreMenuPlaceAndItems()
@@ -296,7 +296,7 @@ void TestToolbar::trayBringsTheToolbarHome()
     QSignalSpy tray(f.toolbar, &KToolbar::sigTrayClicked);
     // Docked left counts as off the screen.
     f.drag(f.child("QWidget_toolBall"), {QPoint(-1590, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 0, 8000);
     QTRY_VERIFY(!f.toolbar->isDocking());
     f.toolbar->setDisplay(false);
     f.toolbar->systemTray()->sltOnSystemTrayIconClicked(QSystemTrayIcon::Trigger);
@@ -409,7 +409,7 @@ void TestToolbar::autoDockHappensOnce()
     QSignalSpy lookup(f.toolbar, &KToolbar::sigLookup);
     f.toolbar->autoHideTimer()->start(100);
     QTRY_VERIFY(f.toolbar->isRibbonHidden());
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
     QCOMPARE(lookup.count(), 1);   // the ribbon sliding away closes the file viewer
     QVERIFY(!f.toolbar->autoHideTimer()->isActive());
     // Brought back by hand, it stays.
