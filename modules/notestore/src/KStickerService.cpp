@@ -415,7 +415,8 @@ void KStickerService::operatConfigData(const QString &text)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qDebug().noquote() << kCheckTheString + text;
+        // The document carries the storage credentials: only its length may reach the log.
+        qDebug().noquote() << kCheckTheString + QStringLiteral("(%1 characters)").arg(text.size());
         return;
     }
     const QJsonObject json = doc.object();
