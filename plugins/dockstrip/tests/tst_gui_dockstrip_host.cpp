@@ -79,6 +79,7 @@ private slots:
     void assignHomework();
     void moreMenuItems_data();
     void moreMenuItems();
+    void unknownMenuItemSendsOnlyAnEmptyUsageEvent();
     void appliesMessagesForTheToolbar();
     void topicChange_data();
     void topicChange();
@@ -280,6 +281,14 @@ void TestDockstripHost::moreMenuItems()
     QCOMPARE((QList<int>{s[0].dest, s[0].major}), (QList<int>{dest, major}));
     QCOMPARE(json(s[1].text), usage(usageId));
     QCOMPARE(received(dest == 5 ? m_guide : m_setting).size(), 1);
+}
+
+void TestDockstripHost::unknownMenuItemSendsOnlyAnEmptyUsageEvent()
+{
+    QMetaObject::invokeMethod(m_dockstrip, "sltMoremenuItemClicked", Qt::DirectConnection, Q_ARG(QString, "bogus"));
+    const QList<Sent> s = sent();
+    QCOMPARE(s.size(), 1);
+    QCOMPARE(json(s[0].text), usage(""));
 }
 
 void TestDockstripHost::appliesMessagesForTheToolbar()
