@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -55,8 +56,10 @@ int main(int argc, char *argv[])
     }
 
     peers::PeerSettings settings;
-    QTemporaryDir tempData;
-    settings.dataDir = parser.isSet(data) ? parser.value(data) : tempData.path();
+    std::unique_ptr<QTemporaryDir> tempData;   // only when no folder is given
+    if (!parser.isSet(data))
+        tempData = std::make_unique<QTemporaryDir>();
+    settings.dataDir = tempData ? tempData->path() : parser.value(data);
     settings.bind = QHostAddress(parser.value(bind));
     auto port = [&](const QCommandLineOption &o, quint16 &out) {
         bool ok = false;
