@@ -101,7 +101,7 @@ KToolbar::KToolbar(QWidget *parent)
     d->timerWindowTop->start();
     d->startTick = tw::tickCount();
 
-    if (QWidget *w = window())
+    if (QWidget *w = hostWindow())
         w->show();
     show();
 
@@ -137,7 +137,7 @@ KToolbar::~KToolbar()
         d->menu->deleteLater();
 }
 
-QWidget *KToolbar::window() const
+QWidget *KToolbar::hostWindow() const
 {
     return parentWidget();
 }
@@ -289,7 +289,7 @@ void KToolbar::initSystemTray()
 void KToolbar::setDisplay(bool show)
 {
     Trace t("KToolbar::setDisplay");
-    QWidget *w = window();
+    QWidget *w = hostWindow();
     if (show) {
         if (w) {
             w->show();
@@ -381,7 +381,7 @@ void KToolbar::setDock(bool left)
     Trace t("KToolbar::setDock");
     if (d->docking)
         return;
-    QWidget *w = window();
+    QWidget *w = hostWindow();
     if (!w)
         return;
     const QPoint p = mapToGlobal(pos());
@@ -455,7 +455,7 @@ void KToolbar::mouseMoveEvent(QMouseEvent *event)
         const QPoint c = tw::cursorPos();
         const QPoint g = globalCorner();
         const QPoint n = KToolbarGeometry::dragTarget(d->paras, g, c, d->lastCursor, d->ribbonHidden, height());
-        if (QWidget *w = window())
+        if (QWidget *w = hostWindow())
             w->move(n);
         d->lastCursor = c;
         emit sigToolbarDistance(n.x() - g.x(), n.y() - g.y());
@@ -513,7 +513,7 @@ void KToolbar::sltToolBallClicked()
     Trace t("KToolbar::sltToolBallClicked");
     if (d->docking)
         return;
-    QWidget *w = window();
+    QWidget *w = hostWindow();
     if (!w)
         return;
     if (d->dockedRight) {
@@ -565,7 +565,7 @@ void KToolbar::sltSystemTrayShow()
     Trace t("KToolbar::sltSystemTrayShow");
     emit sigTrayClicked();
     if (KToolbarGeometry::isOffScreen(d->paras, globalCorner())) {
-        if (QWidget *w = window())
+        if (QWidget *w = hostWindow())
             w->move(d->paras.pointHome);
     }
     setDisplay(true);
@@ -586,7 +586,7 @@ void KToolbar::sltWindowTopTimerOut()
     if (tw::tickCount() - d->startTick < kBootWindowMs
         && !tw::process::findByName(bootProgramName().toStdString()).empty())
         return;
-    QWidget *w = window();
+    QWidget *w = hostWindow();
     if (!w || w->isHidden() || !d->lookupFolded)
         return;
     const Qt::WindowFlags flags = Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint;

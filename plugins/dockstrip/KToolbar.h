@@ -78,7 +78,7 @@ private:
     void initButton();
     void initMoremenu();
     void initSystemTray();
-    QWidget *window() const;
+    QWidget *hostWindow() const;
     QPoint globalCorner() const;
 
     std::unique_ptr<KToolbarPrivate> d;
