@@ -2,3 +2,18 @@
 # and through Corvane).
 tw_add_qtest(notestore_tst_service SOURCES tst_service.cpp NotestoreClassroom.h
   LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 240)
+
+# The event driver: a module plug-in under the UI host's file name, in a folder of its own.
+set(NOTESTORE_DRIVER_DIR ${TW_TEST_BIN_DIR}/notestore-driver)
+add_library(notestore_event_driver MODULE fixture/EventDriver.cpp fixture/EventDriver.h)
+set_target_properties(notestore_event_driver PROPERTIES AUTOMOC ON OUTPUT_NAME Notedeck
+  LIBRARY_OUTPUT_DIRECTORY ${NOTESTORE_DRIVER_DIR})
+target_link_libraries(notestore_event_driver PRIVATE tw_basemodule Qt5::Core)
+
+if(TARGET Corvane)
+  tw_add_qtest(notestore_tst_module_corvane SOURCES tst_module_corvane.cpp CorvaneRun.h NotestoreClassroom.h
+    LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 240)
+  target_compile_definitions(notestore_tst_module_corvane PRIVATE
+    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
+  add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
+endif()

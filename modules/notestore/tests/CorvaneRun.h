@@ -1,0 +1,137 @@
+#pragma once
+// Test helper: Corvane in a folder of its own with the real model (libNotestore.so) and the
+// event driver under the UI host's name; events go in on its standard input, the model's
+// answers come back on its standard output.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+
+class CorvaneRun
+{
+public:
+    struct Answer
+    {
+        bool bMain = false;
+        QJsonObject json;
+    };
+
+    CorvaneRun()
+    {
+        m_strDir = QDir::current().absoluteFilePath(QStringLiteral("corvane-app"));
+        QDir().mkpath(m_strDir);
+        QFile::remove(m_strDir + "/Corvane");
+        QFile::copy(QStringLiteral(TW_BIN_DIR "/Corvane"), m_strDir + "/Corvane");
+        QFile::setPermissions(m_strDir + "/Corvane", QFile::permissions(QStringLiteral(TW_BIN_DIR "/Corvane")));
+        QFile::remove(m_strDir + "/libNotestore.so");
+        QFile::link(QStringLiteral(TW_BIN_DIR "/libNotestore.so"), m_strDir + "/libNotestore.so");
+        QFile::remove(m_strDir + "/libNotedeck.so");
+        QFile::link(QStringLiteral(NOTESTORE_DRIVER), m_strDir + "/libNotedeck.so");
+    }
+    ~CorvaneRun() { stop(); }
+
+    bool start()
+    {
+        m_answers.clear();
+        m_out.clear();
+        m_bReady = false;
+        m_process.setProgram(m_strDir + "/Corvane");
+        m_process.setWorkingDirectory(m_strDir);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(m_strDir + "/stderr.txt", QIODevice::Append);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        return waitFor([this] { return m_bReady; }, 20000);
+    }
+
+    void send(const QJsonObject &event)
+    {
+        m_process.write(QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n");
+        m_process.waitForBytesWritten(5000);
+    }
+
+    // The first answer not yet taken that matches; an empty JSON object when none came in time.
+    Answer take(const std::function<bool(const QJsonObject &)> &match, int timeoutMs = 15000)
+    {
+        Answer found;
+        waitFor([&] {
+            for (int i = 0; i < m_answers.size(); ++i) {
+                if (match(m_answers.at(i).json)) {
+                    found = m_answers.takeAt(i);
+                    return true;
+                }
+            }
+            return false;
+        }, timeoutMs);
+        return found;
+    }
+    Answer take(const QString &action, int timeoutMs = 15000)
+    {
+        return take([action](const QJsonObject &j) { return j.value("Action").toString() == action; }, timeoutMs);
+    }
+    // Answers that came and were not taken, after waiting ms more.
+    QList<Answer> rest(int ms)
+    {
+        waitFor([] { return false; }, ms);
+        return m_answers;
+    }
+
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(8000))
+                kill();
+        }
+    }
+    QProcess &process() { return m_process; }
+    QString dir() const { return m_strDir; }
+
+private:
+    bool waitFor(const std::function<bool()> &done, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            m_out += m_process.readAllStandardOutput();
+            int end;
+            while ((end = m_out.indexOf('\n')) >= 0) {
+                const QByteArray line = m_out.left(end);
+                if (line.startsWith("ANSWER main=")) {
+                    Answer a;
+                    a.bMain = line.at(12) == '1';
+                    a.json = QJsonDocument::fromJson(line.mid(14)).object();
+                    m_answers.append(a);
+                    m_out.remove(0, end + 1);
+                } else {
+                    if (line == "DRIVER ready")
+                        m_bReady = true;
+                    m_out.remove(0, end + 1);
+                }
+            }
+            if (done())
+                return true;
+            if (timer.elapsed() >= timeoutMs || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+    }
+
+    QString m_strDir;
+    QProcess m_process;
+    QByteArray m_out;
+    QList<Answer> m_answers;
+    bool m_bReady = false;
+};

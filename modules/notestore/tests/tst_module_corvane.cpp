@@ -1,0 +1,348 @@
+// The model module loaded by Corvane, driven through the dispatcher by a test module under the
+// UI host's name, against the loopback peers.
+#include "CorvaneRun.h"
+#include "KDBOperator.h"
+#include "NotestoreClassroom.h"
+
+#include <QImageReader>
+#include <QtTest>
+
+namespace {
+
+QJsonObject moduleEvent(const QString &action, const QJsonObject &extra = {}, const QString &category = "Sticker")
+{
+    return QJsonObject{{"Category", category}, {"Action", action}, {"Extra", extra}};
+}
+
+QJsonObject addStickerEvent(const QByteArray &picture, int lessonId, const QString &lessonName, const QString &data = {})
+{
+    QJsonObject extra{{"lessonId", lessonId}, {"lessonName", lessonName}};
+    if (!data.isNull())
+        extra.insert("stickerData", data);
+    QJsonObject e = moduleEvent("addSticker", extra);
+    e.insert("Type", "QImage");
+    e.insert("Data", QString::fromLatin1(picture.toBase64()));
+    return e;
+}
+
+QString logText()
+{
+    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestModuleCorvane : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wholePath();
+    void agentMissing();
+    void sendAgainAfterFailures();
+    void queriesAndDeletions();
+    void ignoredEventsGetNoAnswer();
+    void longEventsLoggedCut();
+    void usageEvents();
+
+private:
+    bool startReady();
+    QString addAndWait(int lessonId, int expectedCode);
+
+    tw::peers::PeersProcess m_peers;
+    std::unique_ptr<CorvaneRun> m_pCorvane;
+    QString m_strToday;
+};
+
+void TestModuleCorvane::initTestCase()
+{
+    qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
+    QVERIFY(m_peers.start());
+    m_strToday = QDate::currentDate().toString("yyyy-MM-dd");
+    QDir().mkpath(classroom::configDir());
+    QFile::remove(classroom::configDir() + "log4j.properties");
+    QVERIFY(QFile::copy(TW_SOURCE_DIR "/resources/config/log4j.properties", classroom::configDir() + "log4j.properties"));
+}
+
+void TestModuleCorvane::init()
+{
+    QVERIFY(classroom::writeConfigFiles(m_peers));
+    QVERIFY(classroom::writeJson("buryingpoint.json",
+                                 QJsonObject{{"BuryingPoint", QJsonObject{{"url", m_peers.statsUrl() + "/api/useraction/adduseraction"},
+                                                                          {"secret", QString::fromLatin1(m_peers.statsSecret())}}}}));
+    classroom::seedDevice("DEV-0001");
+    for (const char *peer : {"storage", "device", "stats", "config"})
+        QVERIFY(m_peers.setMode(peer, "normal"));
+    QVERIFY(m_peers.clear());
+    QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
+    m_pCorvane = std::make_unique<CorvaneRun>();
+}
+
+void TestModuleCorvane::cleanup()
+{
+    m_pCorvane.reset();
+}
+
+// Corvane running with the service configuration applied and the device checked.
+bool TestModuleCorvane::startReady()
+{
+    if (!m_pCorvane->start())
+        return false;
+    return QTest::qWaitFor([this] {
+        for (const QJsonValue &r : m_peers.requests("device"))
+            if (r.toObject().value("body").toString().contains("checkDeviceExist"))
+                return true;
+        return false;
+    }, 15000);
+}
+
+QString TestModuleCorvane::addAndWait(int lessonId, int expectedCode)
+{
+    m_pCorvane->send(addStickerEvent(classroom::encoded(classroom::picture()), lessonId, "外语"));
+    const CorvaneRun::Answer a = m_pCorvane->take("addStickerResult");
+    const QJsonObject extra = a.json.value("Extra").toObject();
+    if (extra.value("resultCode").toInt(-1) != expectedCode)
+        return QString();
+    return extra.value("stickerName").toString();
+}
+
+void TestModuleCorvane::wholePath()
+{
+    QVERIFY(startReady());
+    QImage image = classroom::picture(320, 240);
+    m_pCorvane->send(addStickerEvent(classroom::encoded(image), 3, "外语", "peer-9;abc"));
+    const CorvaneRun::Answer a = m_pCorvane->take("addStickerResult");
+    QVERIFY2(!a.json.isEmpty(), "no addStickerResult");
+    QVERIFY(a.bMain);
+    const QJsonObject extra = a.json.value("Extra").toObject();
+    QCOMPARE(extra.value("resultCode").toInt(), 2);
+    QCOMPARE(extra.value("stickerData").toString(), QStringLiteral("peer-9;abc"));
+    const QString name = extra.value("stickerName").toString();
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(name).hasMatch());
+    QCOMPARE(a.json.value("Category").toString(), QStringLiteral("Sticker"));
+    QCOMPARE(m_pCorvane->rest(500).size(), 0);   // one answer only
+
+    const QString path = classroom::storageDir() + m_strToday + "/" + name + ".jpg";
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.read().size(), QSize(320, 240));
+
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(name, row));
+    QCOMPARE(row.state(), 2);
+    QCOMPARE(row.lessonId(), 3);
+    QCOMPARE(row.stickerPath(), path);
+    const QString key = "storage/pictures/tarnwell/" + m_strToday + "/" + name + ".jpg";
+    QCOMPARE(row.ossUrl(), key);
+    QVERIFY(QFile::exists(m_peers.dataDir() + "/" + classroom::Bucket + "/" + key));
+
+    bool reported = false;
+    for (const QJsonValue &r : m_peers.requests("device")) {
+        const QJsonObject body = QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object();
+        if (body.value("cmd_op") == "reportPicUploadResult") {
+            QCOMPARE(body.value("picInfo").toObject().value("picUuid").toString(), name);
+            QCOMPARE(body.value("picInfo").toObject().value("picUrl").toString(), row.ossPoint() + key);
+            QCOMPARE(body.value("picInfo").toObject().value("picType").toString(), QStringLiteral("外语"));
+            reported = true;
+        }
+    }
+    QVERIFY(reported);
+}
+
+void TestModuleCorvane::agentMissing()
+{
+    classroom::seedDevice("");
+    QVERIFY(m_pCorvane->start());
+    m_pCorvane->send(addStickerEvent(classroom::encoded(classroom::picture()), 1, "语文", "x;y"));
+    const CorvaneRun::Answer a = m_pCorvane->take("addStickerResult", 3000);
+    QCOMPARE(a.json.value("Extra").toObject().value("resultCode").toInt(), 5);
+    QCOMPARE(a.json.value("Extra").toObject().value("stickerData").toString(), QStringLiteral("x;y"));
+    QCOMPARE(m_pCorvane->rest(1000).size(), 0);
+    for (const QJsonValue &r : m_peers.requests("storage"))
+        QVERIFY(r.toObject().value("method").toString() != "PUT");
+}
+
+void TestModuleCorvane::sendAgainAfterFailures()
+{
+    QVERIFY(startReady());
+    QVERIFY(m_peers.setMode("storage", "500"));
+    const QString failedUpload = addAndWait(1, 3);
+    QVERIFY(!failedUpload.isEmpty());
+    QVERIFY(m_peers.setMode("storage", "normal"));
+    m_pCorvane->send(moduleEvent("reAddSticker", {{"stickerName", failedUpload}}));
+    CorvaneRun::Answer a = m_pCorvane->take("addStickerResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 2}, {"stickerName", failedUpload}}));
+
+    QVERIFY(m_peers.script("reportPicUploadResult", "code1"));
+    const QString failedReport = addAndWait(1, 4);
+    QVERIFY(!failedReport.isEmpty());
+    QVERIFY(m_peers.clear());
+    m_pCorvane->send(moduleEvent("reAddSticker", {{"stickerName", failedReport}}));
+    a = m_pCorvane->take("addStickerResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 2}, {"stickerName", failedReport}}));
+    QCOMPARE(m_peers.requests("storage").size(), 0);
+    QCOMPARE(m_peers.requests("device").size(), 1);
+
+    m_pCorvane->send(moduleEvent("reAddSticker", {{"stickerName", "ffffffffffffffffffffffffffffffff"}}));
+    a = m_pCorvane->take("addStickerResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 0}, {"stickerName", ""}}));
+}
+
+void TestModuleCorvane::queriesAndDeletions()
+{
+    QVERIFY(startReady());
+    m_pCorvane->send(moduleEvent("getLesson"));
+    CorvaneRun::Answer a = m_pCorvane->take("getLessonResult");
+    QJsonArray lessons;
+    const QJsonArray subjects = classroom::sixSubjects();
+    for (const QJsonValue &s : subjects) {
+        const QJsonObject o = s.toObject();
+        lessons.append(QJsonObject{{"id", o.value("id")}, {"lesson", o.value("picTypeName")}, {"type", "class"},
+                                   {"period", o.value("picClass")}, {"state", 0}});
+    }
+    QCOMPARE(a.json, (QJsonObject{{"Category", "Sticker"}, {"Action", "getLessonResult"}, {"Extra", QJsonObject{{"lessonList", lessons}}}}));
+
+    const int lesson = 40 + QRandomGenerator::global()->bounded(1000);
+    const QString first = addAndWait(lesson, 2);
+    const QString second = addAndWait(lesson, 2);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+
+    m_pCorvane->send(moduleEvent("getSticker", {{"lessonId", lesson}}));
+    a = m_pCorvane->take("getStickerResult");
+    KSticker row1, row2;
+    KDBOperator::getInstance()->getStickerByName(first, row1);
+    KDBOperator::getInstance()->getStickerByName(second, row2);
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"stickerList", QJsonArray{row1.toJson(), row2.toJson()}}}));
+    QCOMPARE(row1.toJson().size(), 11);
+
+    m_pCorvane->send(moduleEvent("getStickerCount", {{"lessonId", lesson}}));
+    a = m_pCorvane->take("getStickerCountResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"lessonId", lesson}, {"stickerCount", 2}}));
+    m_pCorvane->send(moduleEvent("getStickerCount", {{"lessonId", 999999}}));
+    a = m_pCorvane->take("getStickerCountResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"lessonId", 999999}, {"stickerCount", 0}}));
+
+    QVERIFY(m_peers.clear("device"));
+    m_pCorvane->send(moduleEvent("deleteSticker", {{"stickerName", first}}));
+    a = m_pCorvane->take("deleteStickerResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 1}, {"stickerName", first}}));
+    QVERIFY(!QFile::exists(row1.stickerPath()));
+    KSticker gone;
+    KDBOperator::getInstance()->getStickerByName(first, gone);
+    QVERIFY(gone.stickerName().isEmpty());
+
+    m_pCorvane->send(moduleEvent("deleteSticker", {{"stickerName", "0000000000000000000000000000dead"}}));
+    a = m_pCorvane->take("deleteStickerResult");
+    QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 2}, {"stickerName", "0000000000000000000000000000dead"}}));
+
+    // Both deletions are reported to the server, the unknown one too.
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("device").size(), 2, 10000);
+    QStringList reported;
+    for (const QJsonValue &r : m_peers.requests("device"))
+        reported << QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object().value("picUuid").toString();
+    reported.sort();
+    QCOMPARE(reported, (QStringList{"0000000000000000000000000000dead", first}));
+}
+
+void TestModuleCorvane::ignoredEventsGetNoAnswer()
+{
+    QVERIFY(m_pCorvane->start());
+    const int filesBefore = QDir(classroom::storageDir() + m_strToday).entryList(QDir::Files).size();
+    QList<KSticker> rowsBefore;
+    KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rowsBefore);
+
+    QImage image = classroom::picture();
+    const QByteArray bmp = classroom::encoded(image, "BMP");
+    m_pCorvane->send(moduleEvent("getLesson", {}, "sticker"));
+    m_pCorvane->send(moduleEvent("getLesson", {}, "STICKER"));
+    m_pCorvane->send(moduleEvent("getSticker"));   // empty Extra
+    m_pCorvane->send(moduleEvent("noSuchAction", {{"lessonId", 1}}));
+    m_pCorvane->send(QJsonObject());
+    m_pCorvane->send(addStickerEvent(bmp, 1, "语文", "a;b"));
+    m_pCorvane->send(addStickerEvent("not a picture at all", 1, "语文", "a;b"));
+    QTest::qWait(1000);
+    m_pCorvane->send(moduleEvent("getLesson"));
+    QVERIFY(!m_pCorvane->take("getLessonResult").json.isEmpty());
+    QCOMPARE(m_pCorvane->rest(1000).size(), 0);
+
+    QCOMPARE(QDir(classroom::storageDir() + m_strToday).entryList(QDir::Files).size(), filesBefore);
+    QList<KSticker> rowsAfter;
+    KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rowsAfter);
+    QCOMPARE(rowsAfter.size(), rowsBefore.size());
+    const QString log = logText();
+    QVERIFY2(log.contains(QStringLiteral("addSticker refused: picture is neither JPEG nor PNG, data length %1")
+                              .arg(bmp.toBase64().size())), qPrintable(log.right(3000)));
+}
+
+void TestModuleCorvane::longEventsLoggedCut()
+{
+    QVERIFY(m_pCorvane->start());
+    // An event whose compact text has exactly 2000 characters, and one of 5000.
+    auto padded = [](int length) {
+        QJsonObject e = moduleEvent("noSuchAction", {{"pad", ""}});
+        const int base = QJsonDocument(e).toJson(QJsonDocument::Compact).size();
+        e = moduleEvent("noSuchAction", {{"pad", QString(length - base, QLatin1Char('p'))}});
+        return e;
+    };
+    const QJsonObject exact = padded(2000);
+    const QJsonObject large = padded(5000);
+    const QString exactText = QString::fromUtf8(QJsonDocument(exact).toJson(QJsonDocument::Compact));
+    const QString largeText = QString::fromUtf8(QJsonDocument(large).toJson(QJsonDocument::Compact));
+    QCOMPARE(exactText.size(), 2000);
+    QCOMPARE(largeText.size(), 5000);
+    m_pCorvane->send(exact);
+    m_pCorvane->send(large);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("model handle event: " + largeText.left(2000) + "...\n"), 10000);
+    QVERIFY(logText().contains("model handle event: " + exactText + "\n"));
+    QVERIFY(!logText().contains(largeText.left(2001)));
+}
+
+void TestModuleCorvane::usageEvents()
+{
+    QVERIFY(m_pCorvane->start());
+    QTRY_VERIFY_WITH_TIMEOUT(m_peers.statsEvents().size() >= 1, 10000);
+    QJsonObject first = m_peers.statsEvents().at(0).toObject();
+    QCOMPARE(first.value("useraction").toObject().value("eventid").toString(), QStringLiteral("app_launch"));
+    QCOMPARE(first.value("appname").toString(), QStringLiteral("Tarnwell"));
+    QVERIFY(first.value("valid").toBool());
+
+    struct Row
+    {
+        const char *type;
+        const char *value;
+        const char *id;   // nullptr: nothing reported
+    };
+    const Row rows[] = {
+        {"BuryingPoint", "tarnwell_openpanel", "tarnwell_openpanel"},
+        {"BuryingPoint", "", ""},
+        {"viewsubject", "高一数学", "tarnwell_viewMath"},
+        {"viewsubject", "语文数学", "tarnwell_viewChinese"},
+        {"selectsubject", "值日表", "tarnwell_selectduty"},
+        {"selectsubject", "通知", "tarnwell_selectnotify"},
+        {"viewsubject", "体育", nullptr},
+        {"ViewSubject", "数学", nullptr},
+        {"selectsubject", "外语", "tarnwell_selectEnglish"},
+    };
+    int expected = 1;
+    for (const Row &row : rows) {
+        m_pCorvane->send(moduleEvent("buryingpoints", {{"type", row.type}, {"value", QString::fromUtf8(row.value)}}));
+        if (row.id) {
+            ++expected;
+            QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), expected, 10000);
+            const QJsonObject e = m_peers.statsEvents().last().toObject();
+            QCOMPARE(e.value("useraction").toObject().value("eventid").toString(), QString::fromLatin1(row.id));
+            QVERIFY(e.value("valid").toBool());
+        } else {
+            QTest::qWait(400);
+            QCOMPARE(m_peers.statsEvents().size(), expected);
+        }
+    }
+    QCOMPARE(m_pCorvane->rest(200).size(), 0);   // usage events get no answer
+}
+
+QTEST_GUILESS_MAIN(TestModuleCorvane)
+#include "tst_module_corvane.moc"
