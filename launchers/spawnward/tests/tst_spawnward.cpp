@@ -77,7 +77,7 @@ void TestSpawnward::init()
 
 ProgramRun TestSpawnward::runLoader(const QString &root, const QStringList &args, QProcessEnvironment env)
 {
-    env.insert("TARNWELL_SETTLE_MS", "300");
+    env.insert("TARNWELL_SETTLE_MS", "1000");
     return runProgram(root + "/Spawnward", args, env, root);
 }
 
@@ -369,7 +369,7 @@ void TestSpawnward::arguments()
     QVERIFY(QDir().mkpath(callerDir));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARNWELL_SETTLE_MS", "300");
+    env.insert("TARNWELL_SETTLE_MS", "1000");
     const ProgramRun run = runProgram(root + "/Spawnward", args, env, callerDir);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);

@@ -58,7 +58,7 @@ void TestTarnwell::startsAppOrHandsOverToLoader()
         QVERIFY(farm.install(spawnward, true));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARNWELL_SETTLE_MS", "300");
+    env.insert("TARNWELL_SETTLE_MS", "1000");
     env.insert("TW_FROM_CALLER", "1");
     const ProgramRun run = runProgram(tarnwell, { "--ignored", "arguments" }, env, callerDir);
     QVERIFY(run.finished);

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 
 struct StubStart {
     qint64 pid = 0;
@@ -82,15 +83,23 @@ struct ProgramRun {
 inline ProgramRun runProgram(const QString &program, const QStringList &args,
                              const QProcessEnvironment &env, const QString &workDir)
 {
+    // Files rather than pipes: children that outlive the program keep writing to them, and a
+    // pipe closed under them would end them with SIGPIPE.
     ProgramRun run;
+    QTemporaryDir out;
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
+    p.setStandardOutputFile(out.filePath("out"));
+    p.setStandardErrorFile(out.filePath("err"));
     p.start(program, args);
     run.finished = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
     run.exitCode = p.exitCode();
-    run.standardOutput = p.readAllStandardOutput();
-    run.standardError = p.readAllStandardError();
+    QFile o(out.filePath("out")), e(out.filePath("err"));
+    if (o.open(QIODevice::ReadOnly))
+        run.standardOutput = o.readAll();
+    if (e.open(QIODevice::ReadOnly))
+        run.standardError = e.readAll();
     return run;
 }
 

@@ -25,7 +25,7 @@ class TestProcess : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { qputenv("TARNWELL_SETTLE_MS", "300"); }
+    void init() { qputenv("TARNWELL_SETTLE_MS", "1000"); }
     void cleanup() { setProcRoot(std::string()); }
 
     void splitCommandLine_data();

@@ -1,0 +1,60 @@
+#include <QtTest/QtTest>
+
+#include <signal.h>
+
+#include <tw/process.h>
+
+#include "StubRecord.h"
+
+// The whole start: Tarnwell (in a folder without Corvane) → Spawnward in the installation root
+// → the newest version folder, which holds the built Corvane.
+class TestLaunchChain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsNewestBuiltApplication();
+};
+
+static std::vector<pid_t> corvanesAt(const QString &path)
+{
+    std::vector<pid_t> found;
+    for (pid_t pid : tw::process::findByName("Corvane")) {
+        if (QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == path)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+void TestLaunchChain::startsNewestBuiltApplication()
+{
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString root = tmp.filePath("install root");
+    const QString corvane = root + "/Tarnwell_V1.0.0.2/Corvane";
+    const QString older = root + "/Tarnwell_V1.0.0.1/Corvane";
+    QVERIFY(installProgram(TW_SPAWNWARD, root + "/Spawnward"));
+    QVERIFY(installProgram(TW_TARNWELL, root + "/launch/Tarnwell"));
+    QVERIFY(installProgram(TW_CORVANE, corvane));
+    QVERIFY(farm.install(older, true));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARNWELL_SETTLE_MS", "1500");
+    const ProgramRun run = runProgram(root + "/launch/Tarnwell", {}, env, tmp.path());
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+
+    std::vector<pid_t> pids;
+    QTRY_VERIFY_WITH_TIMEOUT(!(pids = corvanesAt(corvane)).empty(), 10000);
+    QCOMPARE(pids.size(), size_t(1));
+    // Past the loader's settle time the application still runs, so the older version never starts.
+    QTest::qWait(2500);
+    const bool alive = tw::process::isAlive(pids[0]);
+    ::kill(pids[0], SIGTERM);
+    QVERIFY(alive);
+    QCOMPARE(readStubStarts(older).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!tw::process::isAlive(pids[0]), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestLaunchChain)
+#include "tst_launchchain.moc"
