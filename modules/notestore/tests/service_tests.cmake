@@ -17,3 +17,7 @@ if(TARGET Corvane)
     NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
   add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
 endif()
+
+tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui TIMEOUT 120)
+add_dependencies(notestore_tst_module_plugin Notestore)

@@ -1,0 +1,128 @@
+// The model module plug-in loaded in the test process: which thread answers, the objects made
+// per event, and teardown while transfers are in flight.
+#include "BaseModule.h"
+#include "NotestoreClassroom.h"
+
+#include <QElapsedTimer>
+#include <QPluginLoader>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QJsonObject moduleEvent(const QString &action, const QJsonObject &extra = {}, const QString &category = "Sticker")
+{
+    return QJsonObject{{"Category", category}, {"Action", action}, {"Extra", extra}};
+}
+
+QJsonObject addStickerEvent()
+{
+    QJsonObject e = moduleEvent("addSticker", {{"lessonId", 1}, {"lessonName", "语文"}, {"stickerData", "s;d"}});
+    e.insert("Type", "QImage");
+    e.insert("Data", QString::fromLatin1(classroom::encoded(classroom::picture()).toBase64()));
+    return e;
+}
+
+} // namespace
+
+class TestModulePlugin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void answersAndTheirThreads();
+    void noEventObjectsLeft();
+    void teardownWithTransfersInFlight();
+
+private:
+    BaseModule *load();
+
+    tw::peers::PeersProcess m_peers;
+    QPluginLoader m_loader{QStringLiteral(TW_BIN_DIR "/libNotestore.so")};
+    BaseModule *m_pModule = nullptr;
+};
+
+void TestModulePlugin::initTestCase()
+{
+    qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
+    QVERIFY(m_peers.start());
+    QVERIFY(classroom::writeConfigFiles(m_peers));
+    QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
+    classroom::seedDevice("");
+    m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
+    QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
+}
+
+void TestModulePlugin::answersAndTheirThreads()
+{
+    QList<QPair<QString, bool>> answers;   // action, on the main thread
+    QMutex mutex;
+    const QMetaObject::Connection c = connect(m_pModule, &BaseModule::sigDispatcherEvent, m_pModule, [&](QJsonObject json) {
+        QMutexLocker lock(&mutex);
+        answers.append({json.value("Action").toString(), QThread::currentThread() == qApp->thread()});
+    }, Qt::DirectConnection);
+
+    // Queries are answered on their event's thread, the new sticker's result on the main thread.
+    m_pModule->sltHandleEvent(moduleEvent("getLesson"));
+    m_pModule->sltHandleEvent(addStickerEvent());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 10000);
+    QTest::qWait(300);
+    disconnect(c);
+    QCOMPARE(answers.size(), 2);
+    for (const auto &a : answers) {
+        if (a.first == "getLessonResult")
+            QVERIFY(!a.second);
+        else
+            QVERIFY2(a.first == "addStickerResult" && a.second, qPrintable(a.first));
+    }
+}
+
+void TestModulePlugin::noEventObjectsLeft()
+{
+    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    const QList<QJsonObject> events = {moduleEvent("getLesson"),
+                                       moduleEvent("getSticker", {{"lessonId", 1}}),
+                                       moduleEvent("getStickerCount", {{"lessonId", 1}}),
+                                       moduleEvent("getLesson", {}, "STICKER"),
+                                       moduleEvent("noSuchAction", {{"x", 1}}),
+                                       moduleEvent("getSticker"),
+                                       QJsonObject(),
+                                       moduleEvent("buryingpoints", {{"type", "BuryingPoint"}, {"value", "v"}}),
+                                       moduleEvent("reAddSticker", {{"stickerName", "nobody"}})};
+    for (int round = 0; round < 5; ++round)
+        for (const QJsonObject &e : events)
+            m_pModule->sltHandleEvent(e);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 5 * 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+    QTest::qWait(300);
+    QCOMPARE(spy.size(), 5 * 4);
+}
+
+void TestModulePlugin::teardownWithTransfersInFlight()
+{
+    classroom::seedDevice("DEV-0001");
+    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    // A sticker whose upload failed, sent again while every server stalls.
+    QVERIFY(m_peers.setMode("storage", "refuse"));
+    m_pModule->sltHandleEvent(addStickerEvent());
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 15000);
+    const QJsonObject result = spy.takeFirst().at(0).toJsonObject().value("Extra").toObject();
+    QCOMPARE(result.value("resultCode").toInt(), 3);
+    for (const char *peer : {"storage", "device", "config"})
+        QVERIFY(m_peers.setMode(peer, "stall"));
+    QVERIFY(m_peers.clear());
+    m_pModule->sltHandleEvent(moduleEvent("reAddSticker", {{"stickerName", result.value("stickerName").toString()}}));
+    m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", "ffff"}}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_peers.requests("storage").isEmpty() && !m_peers.requests("device").isEmpty(), 10000);
+
+    QElapsedTimer timer;
+    timer.start();
+    delete m_pModule;
+    m_pModule = nullptr;
+    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    QCoreApplication::processEvents();
+    m_loader.unload();
+}
+
+QTEST_GUILESS_MAIN(TestModulePlugin)
+#include "tst_module_plugin.moc"
