@@ -16,24 +16,25 @@ private slots:
 void TestTarnwell::startsAppOrHandsOverToLoader_data()
 {
     QTest::addColumn<QString>("app");    // "stays", "ends", "broken" (not startable), "missing"
-    QTest::addColumn<bool>("loader");
+    QTest::addColumn<QString>("loader"); // "stays", "broken", "missing"
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("loaderStarted");
 
-    QTest::newRow("app stays alive") << "stays" << true << 0 << false;
-    QTest::newRow("app stays alive, no loader") << "stays" << false << 0 << false;
-    QTest::newRow("app ends at once") << "ends" << true << 0 << true;
-    QTest::newRow("app not startable") << "broken" << true << 0 << true;
-    QTest::newRow("app missing") << "missing" << true << 0 << true;
-    QTest::newRow("app ends, no loader") << "ends" << false << 1 << false;
-    QTest::newRow("app not startable, no loader") << "broken" << false << 1 << false;
-    QTest::newRow("neither") << "missing" << false << 1 << false;
+    QTest::newRow("app stays alive") << "stays" << "stays" << 0 << false;
+    QTest::newRow("app stays alive, no loader") << "stays" << "missing" << 0 << false;
+    QTest::newRow("app ends at once") << "ends" << "stays" << 0 << true;
+    QTest::newRow("app not startable") << "broken" << "stays" << 0 << true;
+    QTest::newRow("app missing") << "missing" << "stays" << 0 << true;
+    QTest::newRow("loader there but not startable") << "missing" << "broken" << 0 << false;
+    QTest::newRow("app ends, no loader") << "ends" << "missing" << 1 << false;
+    QTest::newRow("app not startable, no loader") << "broken" << "missing" << 1 << false;
+    QTest::newRow("neither") << "missing" << "missing" << 1 << false;
 }
 
 void TestTarnwell::startsAppOrHandsOverToLoader()
 {
     QFETCH(QString, app);
-    QFETCH(bool, loader);
+    QFETCH(QString, loader);
     QFETCH(int, exitCode);
     QFETCH(bool, loaderStarted);
 
@@ -49,12 +50,14 @@ void TestTarnwell::startsAppOrHandsOverToLoader()
     QVERIFY(installProgram(TW_TARNWELL, tarnwell));
     if (app == "stays" || app == "ends")
         QVERIFY(farm.install(corvane, app == "stays"));
-    if (app == "broken") {
-        QFile f(corvane);
+    for (const QString &broken : { app == "broken" ? corvane : QString(), loader == "broken" ? spawnward : QString() }) {
+        if (broken.isEmpty())
+            continue;
+        QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a program");
     }
-    if (loader)
+    if (loader == "stays")
         QVERIFY(farm.install(spawnward, true));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
