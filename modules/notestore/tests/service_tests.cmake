@@ -21,3 +21,22 @@ endif()
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
   LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)
+
+if(TARGET Corvane)
+  # A few kills in the default run, a few hundred in the stress run.
+  foreach(variant default stress)
+    set(name notestore_tst_module_kill)
+    set(extra "")
+    set(rounds 3)
+    if(variant STREQUAL "stress")
+      set(name notestore_tst_module_kill_stress)
+      set(extra LABELS stress)
+      set(rounds 300)
+    endif()
+    tw_add_qtest(${name} SOURCES tst_module_kill.cpp CorvaneRun.h NotestoreClassroom.h
+      LIBS tw_notestore_core tw_lockbox tw_peers_client ${extra} TIMEOUT 1200)
+    target_compile_definitions(${name} PRIVATE KILL_ROUNDS=${rounds}
+      NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
+    add_dependencies(${name} Corvane Notestore notestore_event_driver)
+  endforeach()
+endif()

@@ -33,6 +33,8 @@ private slots:
     void checkDeviceExist();
     void deletePicsRetried();
     void teardownWithStalledServers();
+    void saveToDiskIsAllOrNothing_data();
+    void saveToDiskIsAllOrNothing();
     void stickerPicture_data();
     void stickerPicture();
 
@@ -408,6 +410,43 @@ void TestService::teardownWithStalledServers()
     timer.restart();
     delete stalled;
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestService::saveToDiskIsAllOrNothing_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("jpg") << classroom::picture() << "jpg" << true;
+    QTest::newRow("format that cannot be written") << classroom::picture() << "nosuchformat" << false;
+    QTest::newRow("empty picture") << QImage() << "jpg" << false;
+}
+
+void TestService::saveToDiskIsAllOrNothing()
+{
+    QFETCH(QImage, image);
+    QFETCH(QString, format);
+    QFETCH(bool, ok);
+    auto service = std::make_unique<KStickerService>();
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("fresh.jpg");
+    const QString existing = dir.filePath("existing.jpg");
+    const QByteArray before = classroom::encoded(classroom::picture(8, 8));
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QCOMPARE(service->saveToDisk(image, fresh, format), ok);
+    QCOMPARE(QFile::exists(fresh), ok);   // never an empty or partial file
+    QCOMPARE(service->saveToDisk(image, existing, format), ok);
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (ok)
+        QCOMPARE(QImage::fromData(file.readAll()).size(), image.size());
+    else
+        QCOMPARE(file.readAll(), before);   // a failed write leaves the earlier file whole
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), ok ? 2 : 1);   // no temporary file left
 }
 
 void TestService::stickerPicture_data()
