@@ -1,0 +1,100 @@
+#pragma once
+// The picture strip of the file viewer: three page labels side by side (previous, current,
+// next sticker of one subject) that slide by one page. Drags slide or snap back on release, a
+// click without a drag reports the sticker, and the strip wraps around. In zoom mode a click
+// toggles the floating close button or closes the zoomed view.
+
+#include <QLabel>
+#include <QPoint>
+#include <QString>
+
+#include <log4cxx/logger.h>
+
+#include "KFileViewerData.h"
+
+class QParallelAnimationGroup;
+class QPropertyAnimation;
+class QPushButton;
+
+class KRollingLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    KRollingLabel(QWidget *parent, bool bZoom);
+    ~KRollingLabel() override;
+
+    void setCurrentPageNum(int nPage, int nNumOfPage);
+    void changePage(bool bNext);
+    void reFreshImage();
+
+    // The size a picture of pictureSize is shown at inside an area of width x height: kept
+    // when it fits, else scaled to the area's height or, when that is too wide, its width.
+    static QSize fitSize(const QSize &pictureSize, int width, int height);
+    // Reads the picture at path decoded straight at its shown size; the error picture when it
+    // does not load, a null picture when neither does.
+    static QPixmap loadFitted(const QString &path, const QString &errorPath, int width, int height);
+
+    // For tests: the page label showing the current sticker and the current index.
+    QLabel *currentPageLabel() const { return m_pPage[m_nOrder[1]]; }
+    QLabel *pictureLabel(int i) const { return m_pPicture[i]; }
+    int currentIndex() const { return m_nNumOfPage; }
+    bool isAnimating() const { return m_bAnimating; }
+    QPushButton *closeButton() const { return m_pCloseBtn; }
+
+signals:
+    void sigClicked(int nPage, int nNumsOfPage);
+    void sigAnimationRun(bool bStart, QString sTime, QString sPage);
+    void sigPictureSlide();
+    void sigCloseParent();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void initUI();
+    void initCloseBtn();
+    bool initPicture();
+    void showPicture(int nLabel, const FvStickerInfo &sticker);
+    void setImgTime(QString = QString());
+    void handleNumsOfPage(bool bNext);
+    void adjustPosAnimation(bool bNext);
+    void onSlideFinished();
+    void updataPicture(int nLabel, bool bNext);
+    void reverseAdjustPosAni(bool);
+    void sendCloseEvent(QMouseEvent *event);
+    void showCloseBtn(QPoint pt);
+    void click(QMouseEvent *event);
+
+    QPushButton *m_pCloseBtn = nullptr;
+    QPoint m_ptPress;
+    QPoint m_ptMove;
+    QPoint m_ptOrigin[3];
+    KFileViewerData *m_pData = nullptr;
+    FvRollingSize m_size;
+    QLabel *m_pPage[3] = {};
+    QLabel *m_pPicture[3] = {};
+    QParallelAnimationGroup *m_panimationGroup = nullptr;
+    QPropertyAnimation *m_pSlide[3] = {};
+    QParallelAnimationGroup *m_pSnapGroup = nullptr;
+    QPropertyAnimation *m_pSnap[3] = {};
+    int m_nOrder[3] = {0, 1, 2};
+    int m_nPage = 0;
+    int m_nNumOfPage = 0;
+    bool m_bMoved = false;
+    bool m_bPressed = false;
+    bool m_bAnimating = false;
+    bool m_bSingle = false;
+    bool m_bClosing = false;
+    bool m_bZoom = false;
+    bool m_bLoading = false;
+    QString m_strErrorPicture;
+    log4cxx::LoggerPtr m_logger;
+    quint32 m_nPressTime = 0;
+    quint32 m_nPressDuration = 0;
+    int m_nSlipTime = 300;
+    int m_nCount = 0;
+    FvParas m_paras;
+    bool m_bLastNext = true;
+};
