@@ -1,5 +1,6 @@
 #include "IotCoreService.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace iotc = tw::iotcore;
 
@@ -60,6 +62,13 @@ bool IotCoreService::start(QString *pError)
         return false;
     }
     connect(m_pServer, &QLocalServer::newConnection, this, &IotCoreService::sltNewConnection);
+    struct stat st{};
+    if (::stat(QFile::encodeName(m_options.strSocket).constData(), &st) == 0)
+        m_nSocketInode = quint64(st.st_ino);
+    // Nobody can reach a service whose socket file was removed or taken over: it ends then.
+    auto *pWatch = new QTimer(this);
+    connect(pWatch, &QTimer::timeout, this, &IotCoreService::checkSocketFile);
+    pWatch->start(1000);
 
     if (!m_options.strJournal.isEmpty()) {
         m_journal.setFileName(m_options.strJournal);
@@ -70,6 +79,15 @@ bool IotCoreService::start(QString *pError)
     std::fflush(stdout);
     wakeKnownClients();
     return true;
+}
+
+void IotCoreService::checkSocketFile()
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(m_options.strSocket).constData(), &st) != 0 || quint64(st.st_ino) != m_nSocketInode) {
+        std::fprintf(stderr, "iotcored: %s is gone, ending\n", qPrintable(m_options.strSocket));
+        QCoreApplication::quit();
+    }
 }
 
 void IotCoreService::wakeKnownClients()

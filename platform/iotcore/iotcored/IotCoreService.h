@@ -57,9 +57,11 @@ private:
     void journal(int procedure, const std::string &target, const std::string &data, int nDelivered);
     void trace(const QString &line);
     void wakeKnownClients();
+    void checkSocketFile();
 
     IotCoreOptions m_options;
     QLocalServer *m_pServer = nullptr;
+    quint64 m_nSocketInode = 0;
     QFile m_journal;
     std::map<std::string, Client> m_mapClient;
 };

@@ -22,6 +22,9 @@ public:
     static QString socketPath() { return qEnvironmentVariable("TARNWELL_IOTCORE_SOCKET"); }
     static QString journalPath() { return socketPath() + QStringLiteral(".journal"); }
     static QString basicInfoPath() { return socketPath() + QStringLiteral(".basicinfo.json"); }
+    // The service's trace goes to a file: a pipe that the test does not drain while it is
+    // busy would stall the service.
+    static QString tracePath() { return socketPath() + QStringLiteral(".trace"); }
 
     // Starts the service and waits until it listens.
     bool start()
@@ -29,9 +32,11 @@ public:
         stop();
         m_lines.clear();
         m_partial.clear();
+        m_nTraceRead = 0;
         m_process.setProgram(QStringLiteral(TW_BIN_DIR "/iotcored"));
         m_process.setArguments(QStringList{QStringLiteral("--verbose")} + m_extraArgs);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardOutputFile(tracePath(), QIODevice::Truncate);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
@@ -77,7 +82,7 @@ public:
         while (t.elapsed() < timeoutMs) {
             if (linesMatching(pattern).size() >= nWanted)
                 return true;
-            m_process.waitForReadyRead(20);
+            QThread::msleep(10);
             QCoreApplication::processEvents();
         }
         return linesMatching(pattern).size() >= nWanted;
@@ -99,7 +104,13 @@ public:
 private:
     void collect()
     {
-        m_partial += m_process.readAllStandardOutput();
+        QFile trace(tracePath());
+        if (trace.open(QIODevice::ReadOnly) && trace.size() > m_nTraceRead) {
+            trace.seek(m_nTraceRead);
+            const QByteArray more = trace.readAll();
+            m_nTraceRead += more.size();
+            m_partial += more;
+        }
         int nl;
         while ((nl = m_partial.indexOf('\n')) >= 0) {
             m_lines << QString::fromUtf8(m_partial.left(nl));
@@ -111,4 +122,5 @@ private:
     QProcess m_process;
     QStringList m_lines;
     QByteArray m_partial;
+    qint64 m_nTraceRead = 0;
 };
