@@ -156,10 +156,9 @@ bool Notestore::addSticker(const QJsonObject &eventJson)
     if (eventJson.isEmpty() || extra.isEmpty())
         return false;
     const QString strData = eventJson.value(QStringLiteral("Data")).toString();
-    QImage image;
-    QByteArray encoded;
+    KStickerPicture picture;
     QString strReason;
-    if (!KStickerService::decodeStickerPicture(strData, &image, &encoded, &strReason)) {
+    if (!KStickerService::decodeStickerPicture(strData, &picture, &strReason)) {
         // Like any event the model cannot handle: nothing stored, no answer.
         LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
                                                                  << strData.size());
@@ -168,7 +167,7 @@ bool Notestore::addSticker(const QJsonObject &eventJson)
     KLesson lesson;
     lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
     lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
-    m_pStickerService->add(image, encoded, lesson, extra.value(QStringLiteral("stickerData")).toString());
+    m_pStickerService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString());
     return true;
 }
 

@@ -164,38 +164,33 @@ KOssConfig KStickerService::ossConfig()
 
 KSticker KStickerService::add(const QImage &image, const KLesson &lesson, const QString &stickerData)
 {
-    return add(image, QByteArray(), lesson, stickerData);
+    KStickerPicture picture;
+    picture.image = image;
+    return add(picture, lesson, stickerData);
 }
 
-KSticker KStickerService::add(const QImage &image, const QByteArray &encoded, const KLesson &lesson,
-                              const QString &stickerData)
+KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData)
 {
     KScopeLog scope("KStickerService::add");
     KSticker sticker(lesson);
     sticker.setState(0);
     sticker.setStickerData(stickerData);
 
+    const bool bJpeg = picture.format == "jpeg" && !picture.encoded.isEmpty();
     bool bSaved = false;
-    QImageReader probe;
-    QBuffer buffer;
-    if (!encoded.isEmpty()) {
-        buffer.setData(encoded);
-        buffer.open(QIODevice::ReadOnly);
-        probe.setDevice(&buffer);
-    }
-    if (!encoded.isEmpty() && probe.format() == "jpeg") {
-        bSaved = writeWhole(sticker.stickerPath(), [&encoded](QIODevice *dev) {
-            return dev->write(encoded) == encoded.size();
-        });
+    if (bJpeg) {
+        const QByteArray &bytes = picture.encoded;
+        bSaved = writeWhole(sticker.stickerPath(), [&bytes](QIODevice *dev) { return dev->write(bytes) == bytes.size(); });
     } else {
-        bSaved = saveToDisk(image, sticker.stickerPath(), sticker.extension());
+        bSaved = saveToDisk(picture.image, sticker.stickerPath(), sticker.extension());
     }
     if (!bSaved)
         LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to " << sticker.stickerPath().toStdString());
     KDBOperator::getInstance()->insertSticker(sticker);
 
     if (getVeskControlInfoState() == 0) {
-        if (!m_queue.push(KQueueItem{image, sticker}))
+        const KQueueItem item{bJpeg ? QImage() : picture.image, sticker, bJpeg ? picture.encoded : QByteArray()};
+        if (!m_queue.push(item))
             LOG4CXX_INFO(notestore::logger(), "KStickerService::add: upload queue stopped, sticker stays stored");
     } else {
         sticker.setState(5);
@@ -322,7 +317,7 @@ int KStickerService::getVeskControlInfoState()
     return info.deviceCode.isEmpty() ? 2 : 0;
 }
 
-bool KStickerService::decodeStickerPicture(const QString &base64, QImage *image, QByteArray *encoded, QString *reason)
+bool KStickerService::decodeStickerPicture(const QString &base64, KStickerPicture *picture, QString *reason)
 {
     // Base64 of at most the byte limit; checked before anything is decoded.
     if (qint64(base64.size()) > (kMaxPictureBytes + 2) / 3 * 4 + 4) {
@@ -354,14 +349,18 @@ bool KStickerService::decodeStickerPicture(const QString &base64, QImage *image,
                                  : QStringLiteral("picture size unreadable");
         return false;
     }
-    QImage picture;
-    if (!reader.read(&picture) || picture.isNull()) {
+    // A JPEG is decoded at an eighth of its size: every coded block is still read (so damaged
+    // data fails the same way), but the picture itself is not needed.
+    if (format == "jpeg")
+        reader.setScaledSize(QSize(qMax(1, (size.width() + 7) / 8), qMax(1, (size.height() + 7) / 8)));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
         *reason = QStringLiteral("picture does not decode");
         return false;
     }
-    *image = picture;
-    if (encoded)
-        *encoded = decoded.decoded;
+    picture->encoded = decoded.decoded;
+    picture->format = format;
+    picture->image = format == "jpeg" ? QImage() : image;
     return true;
 }
 
@@ -370,10 +369,15 @@ bool KStickerService::decodeStickerPicture(const QString &base64, QImage *image,
 bool KStickerService::saveToOSS(const QImage &image, KSticker *sticker)
 {
     KScopeLog scope("KStickerService::saveToOSS");
-    const KOssConfig config = ossConfig();
-    const QString strObjectKey = m_strObjectPrefix + sticker->stickerName() + "." + sticker->extension();
     QByteArray bytes;
     img2ByteArray(image, &bytes);
+    return saveToOSS(bytes, sticker);
+}
+
+bool KStickerService::saveToOSS(const QByteArray &bytes, KSticker *sticker)
+{
+    const KOssConfig config = ossConfig();
+    const QString strObjectKey = m_strObjectPrefix + sticker->stickerName() + "." + sticker->extension();
     KOssUtils oss;
     const bool ok = oss.sendToOss(config.endpoint(), config.accessKeyId(), config.accessKeySecret(), config.bucketName(),
                                   strObjectKey.toStdString(), bytes, &m_bTearDown);
@@ -596,7 +600,7 @@ void KStickerService::popMessage()
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return;
         }
-        bool ok = saveToOSS(item.image, &item.sticker);
+        bool ok = item.jpeg.isEmpty() ? saveToOSS(item.image, &item.sticker) : saveToOSS(item.jpeg, &item.sticker);
         if (ok)
             ok = saveToServer(&item.sticker);
         KDBOperator::getInstance()->updateStickerState(item.sticker);

@@ -25,11 +25,23 @@
 
 class QThread;
 
-// One sticker waiting for upload.
+// One sticker waiting for upload. A JPEG handed over as such is uploaded as it came (jpeg);
+// otherwise the picture is encoded for the upload.
 struct KQueueItem
 {
     QImage image;
     KSticker sticker;
+    QByteArray jpeg;
+};
+
+// The picture of an "addSticker" event: its bytes, their format ("jpeg" or "png") and, for a
+// PNG, the decoded picture (a JPEG is stored and uploaded as it came and needs no decoding
+// beyond the check).
+struct KStickerPicture
+{
+    QByteArray encoded;
+    QByteArray format;
+    QImage image;
 };
 
 // First-in first-out queue shared by threads; stop() releases every waiter for good.
@@ -59,9 +71,9 @@ public:
     // Store a new sticker and queue it for upload; the outcome comes later through
     // sigOutOssServerResult (at once, with state 5, when the management agent is missing).
     KSticker add(const QImage &image, const KLesson &lesson, const QString &stickerData);
-    // The same with the picture's encoded bytes as they came: a JPEG is written to disk as it
-    // is instead of being encoded again.
-    KSticker add(const QImage &image, const QByteArray &encoded, const KLesson &lesson, const QString &stickerData);
+    // The same with the picture as the event brought it: a JPEG is written to disk and uploaded
+    // as it came instead of being decoded and encoded again.
+    KSticker add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData);
     // Send a stored sticker again; returns it with its new state (no signal).
     KSticker add(const QString &stickerName);
     bool removeDb(const QString &stickerName);
@@ -81,6 +93,8 @@ public:
     int getVeskControlInfoState();
 
     bool saveToOSS(const QImage &image, KSticker *sticker);
+    // Uploads JPEG bytes as they are.
+    bool saveToOSS(const QByteArray &jpeg, KSticker *sticker);
     bool saveToServer(KSticker *sticker);
     bool deleteToServer(const QStringList &names);
     bool requestClassboardInfo();
@@ -94,9 +108,9 @@ public:
     // call after it fails fast.
     void requestStop();
 
-    // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG of at most 64 megapixels
-    // and 64 MB. False with the reason when it is not; the decoded picture and bytes otherwise.
-    static bool decodeStickerPicture(const QString &base64, QImage *image, QByteArray *encoded, QString *reason);
+    // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG that decodes, of at most
+    // 64 megapixels and 64 MB. False with the reason when it is not.
+    static bool decodeStickerPicture(const QString &base64, KStickerPicture *picture, QString *reason);
 
     // A consistent copy of the object-storage settings.
     KOssConfig ossConfig();

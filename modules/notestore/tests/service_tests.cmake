@@ -40,3 +40,8 @@ if(TARGET Corvane)
     add_dependencies(${name} Corvane Notestore notestore_event_driver)
   endforeach()
 endif()
+
+# The usage-event helper, built from the plug-in's source.
+tw_add_qtest(notestore_tst_module_usage SOURCES tst_module_usage.cpp ../plugin/KUsageEventHelper.cpp
+  LIBS tw_notestore_core Tracemark tw_peers_client tw_lockbox)
+target_include_directories(notestore_tst_module_usage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../plugin)

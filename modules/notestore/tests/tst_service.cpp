@@ -462,7 +462,12 @@ void TestService::stickerPicture_data()
     huge[sof + 6] = char(0x10);
     huge[sof + 7] = char(0x27);
     huge[sof + 8] = char(0x10);
+    QByteArray bogusTable = classroom::encoded(image);
+    const int sos = bogusTable.indexOf("\xff\xda");
+    bogusTable[sos + 6] = char(0x33);   // the scan asks for Huffman tables that were never defined
     QTest::newRow("jpeg") << QString::fromLatin1(classroom::encoded(image).toBase64()) << true << QString();
+    QTest::newRow("jpeg scan with undefined tables") << QString::fromLatin1(bogusTable.toBase64()) << false
+                                                      << "picture does not decode";
     QTest::newRow("png") << QString::fromLatin1(classroom::encoded(image, "PNG").toBase64()) << true << QString();
     QTest::newRow("bmp") << QString::fromLatin1(classroom::encoded(image, "BMP").toBase64()) << false
                          << "picture is neither JPEG nor PNG";
@@ -481,14 +486,18 @@ void TestService::stickerPicture()
     QFETCH(QString, base64);
     QFETCH(bool, ok);
     QFETCH(QString, reason);
-    QImage image;
-    QByteArray bytes;
+    KStickerPicture picture;
     QString why;
-    QCOMPARE(KStickerService::decodeStickerPicture(base64, &image, &bytes, &why), ok);
+    QCOMPARE(KStickerService::decodeStickerPicture(base64, &picture, &why), ok);
     QCOMPARE(why, reason);
-    QCOMPARE(image.isNull(), !ok);
-    if (ok)
-        QCOMPARE(image.size(), QSize(40, 30));
+    if (!ok)
+        return;
+    QCOMPARE(picture.encoded, QByteArray::fromBase64(base64.toLatin1()));
+    // A PNG comes decoded; a JPEG is kept as it came and stored without decoding.
+    if (picture.format == "png")
+        QCOMPARE(picture.image.size(), QSize(40, 30));
+    else
+        QVERIFY2(picture.format == "jpeg" && picture.image.isNull(), picture.format.constData());
 }
 
 QTEST_GUILESS_MAIN(TestService)
