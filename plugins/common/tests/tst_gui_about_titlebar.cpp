@@ -171,7 +171,8 @@ void TestAboutTitleBar::setSizeChangesOnlyTheOuterBar()
 void TestAboutTitleBar::guidanceSizeOfThisPlugin()
 {
     // Changes this program's instance: last test.
-    KAboutData::getInstance()->setTitleBarDesignSize(1000, 66);
+    KAboutData::getInstance()->setTitleBarDesignSize(KAboutData::GuidanceTitleBarDesignWidth,
+                                                    KAboutData::GuidanceTitleBarDesignHeight);
     const TitleBarParas t = KAboutData::getInstance()->getTitleBarParas();
     QCOMPARE(QSize(t.nWidth, t.nHeight), QSize(1000, 66));
     QCOMPARE(QSize(t.nCloseWidth, t.nCloseHeight), QSize(30, 30));

@@ -40,6 +40,9 @@ public:
     // Design size of the settings window's title bar.
     static constexpr int TitleBarDesignWidth = 800;
     static constexpr int TitleBarDesignHeight = 50;
+    // Design size of the guidance windows' title bar (see setTitleBarDesignSize).
+    static constexpr int GuidanceTitleBarDesignWidth = 1000;
+    static constexpr int GuidanceTitleBarDesignHeight = 66;
 
     // The instance of this plug-in, created by the first call (needs a screen), never freed.
     static KAboutData *getInstance();
@@ -47,7 +50,8 @@ public:
     AboutWidgetParas getAboutWidgetParas() const { return m_aboutParas; }
     TitleBarParas getTitleBarParas() const { return m_titleBarParas; }
 
-    // Gives the title bar another design size (scaled here); the guidance plug-in uses 1000 x 66.
+    // Gives the title bar record another design size (scaled here). The guidance plug-in calls
+    // it once, before building a title bar, with GuidanceTitleBarDesignWidth and -Height.
     void setTitleBarDesignSize(int nDesignWidth, int nDesignHeight);
 
     // The records for any application folder and screen size, so every screen can be checked.
