@@ -285,9 +285,9 @@ void KCarouselWidget::sltDeleteImg()
         return;
     m_strDeleteName = QString::fromStdString(sticker.stickerName);
     QString strKind = QStringLiteral("作业");
-    if (subject.lessonName == QLatin1String("通知"))
+    if (subject.lessonName == QStringLiteral("通知"))
         strKind = QStringLiteral("通知");
-    else if (subject.lessonName == QLatin1String("值日"))
+    else if (subject.lessonName == QStringLiteral("值日"))
         strKind = QStringLiteral("值日");
     const QString line0 = QStringLiteral("确定要删除\"%1\"").arg(QString::fromStdString(sticker.createDate));
     const QString line1 = QStringLiteral("的%2吗？").arg(strKind);
