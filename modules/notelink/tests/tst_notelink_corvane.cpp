@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QDirIterator>
+
 #include "Classroom.h"
 
 using namespace classroom;
@@ -49,9 +51,12 @@ void TestNotelinkCorvane::lessonListGoesToEveryRememberedSenderInOrder()
     const QList<QJsonObject> gotA = a.finish();
     QCOMPARE(gotA.size(), 1);
     QCOMPARE(gotA[0].value("Action").toString(), QString("getLessonResult"));
+    QVERIFY(gotA[0].value("Extra").toObject().value("lessonList").isArray());
+#ifndef TW_REAL_MODEL
     const QJsonArray lessons = gotA[0].value("Extra").toObject().value("lessonList").toArray();
-    QVERIFY(!lessons.isEmpty());
-    QVERIFY(lessons.first().toObject().contains("lesson"));
+    QCOMPARE(lessons.size(), 2);
+    QCOMPARE(lessons.first().toObject().value("lesson").toString(), QStringLiteral("语文"));
+#endif
 
     // A listens on; B asks twice: both get each answer, A first, each once.
     Peer listener("A", QByteArray(), 2);
@@ -92,6 +97,15 @@ void TestNotelinkCorvane::stickerResultGoesToTheAddressInStickerData()
         QVERIFY(extra.contains("resultCode"));
 #ifndef TW_REAL_MODEL
         QCOMPARE(extra.value("resultCode").toInt(), 2);   // the test model read the JPEG
+#else
+        // The model stored the picture under the name it reported.
+        const QString name = extra.value("stickerName").toString();
+        QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/FileStorage", QDir::Files,
+                        QDirIterator::Subdirectories);
+        bool bStored = false;
+        while (it.hasNext())
+            bStored = bStored || QFileInfo(it.next()).completeBaseName() == name;
+        QVERIFY2(bStored, qPrintable(name));
 #endif
         QVERIFY(!extra.value("stickerName").toString().isEmpty());
     } else {
