@@ -141,11 +141,13 @@ void KScreenshotViewController::unLoadScreenshotTool()
         return;
     // A bar still owned by the tool goes with it.
     if (m_pFunSelectBar && m_pFunSelectBar->parentWidget() == m_pScreenshotTool) {
+        m_pFunSelectBar->disconnect(this);
         m_pFunSelectBar->hide();
         m_pFunSelectBar = nullptr;
     }
     KScreenshotTool *pTool = m_pScreenshotTool;
     m_pScreenshotTool = nullptr;
+    pTool->disconnect(this);
     pTool->hide();
     pTool->setParent(nullptr);
     dispose(pTool);
@@ -196,6 +198,8 @@ void KScreenshotViewController::unLoadFunSelectBarTextStyle()
         return;
     KFunSelectBarIconTextStyle *pBar = m_pFunSelectBar;
     m_pFunSelectBar = nullptr;
+    // A press that reaches the dying bar (a quick second click) must not act any more.
+    pBar->disconnect(this);
     pBar->hide();
     pBar->setParent(nullptr);
     dispose(pBar);
@@ -221,6 +225,7 @@ void KScreenshotViewController::unScreenShotAnimation()
         return;
     KScreenShotAnimation *pAnimation = m_pScreenShotAnimation;
     m_pScreenShotAnimation = nullptr;
+    pAnimation->disconnect(this);
     pAnimation->close();
     dispose(pAnimation);
 }
