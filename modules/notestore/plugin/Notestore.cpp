@@ -94,7 +94,6 @@ QString Notestore::eventLogText(const QJsonObject &eventJson)
 void Notestore::sltHandleEvent(QJsonObject eventJson)
 {
     KScopeLog scope("Notestore::sltHandleEvent");
-    LOG4CXX_INFO(notestore::logger(), "model handle event: " << eventLogText(eventJson).toStdString());
 
     QThread *pThread = new QThread;
     connect(pThread, &QThread::finished, pThread, [pThread] { pThread->deleteLater(); });
@@ -113,6 +112,9 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
         ++m_nRunningHandlers;
     }
     connect(pTrigger, &QObject::objectNameChanged, pWorker, [this, eventJson, pThread] {
+        // Written first thing on the event's thread: reading a picture's text to cut it would
+        // hold up the main thread.
+        LOG4CXX_INFO(notestore::logger(), "model handle event: " << eventLogText(eventJson).toStdString());
         operateEvent(eventJson);
         {
             QMutexLocker lock(&m_handlerMutex);
