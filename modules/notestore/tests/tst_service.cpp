@@ -410,6 +410,15 @@ void TestService::teardownWithStalledServers()
     timer.restart();
     delete stalled;
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+
+    // And one whose configuration thread waits for its next round: the stop request holds.
+    QVERIFY(m_peers.setMode("config", "refuse"));
+    QVERIFY(m_peers.setMode("device", "refuse"));
+    KStickerService *waiting = new KStickerService;
+    QTest::qWait(800);
+    timer.restart();
+    delete waiting;
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestService::saveToDiskIsAllOrNothing_data()
