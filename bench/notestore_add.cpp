@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
@@ -47,8 +48,9 @@ public:
 };
 BaseModule *g_module = nullptr;
 
-// Something like a screen: gradients, panels, text and a little noise.
-QImage screenPicture(int w, int h)
+// Something like a screen: gradients, panels and text; with noisy, also scattered single
+// pixels (like a photograph on the screen), which make the JPEG much larger.
+QImage screenPicture(int w, int h, bool noisy)
 {
     QImage image(w, h, QImage::Format_RGB32);
     QPainter p(&image);
@@ -63,7 +65,7 @@ QImage screenPicture(int w, int h)
         p.drawText(int(random.bounded(w)), int(random.bounded(h)), QStringLiteral("Tarnwell 课堂 %1").arg(i));
     }
     p.end();
-    for (int i = 0; i < w * h / 50; ++i)
+    for (int i = 0; noisy && i < w * h / 50; ++i)
         image.setPixel(int(random.bounded(w)), int(random.bounded(h)), random.generate() | 0xff000000u);
     return image;
 }
@@ -83,16 +85,19 @@ void BM_AddStickerToStored(benchmark::State &state)
         state.SkipWithError("libNotestore.so not loaded");
         return;
     }
-    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)));
+    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QJsonObject event{{"Category", "Sticker"},
                             {"Action", "addSticker"},
                             {"Type", "QImage"},
                             {"Data", QString::fromLatin1(jpeg(image).toBase64())},
                             {"Extra", QJsonObject{{"lessonId", 1}, {"lessonName", QStringLiteral("语文")}}}};
     bool answered = false;
-    const auto c = QObject::connect(g_module, &BaseModule::sigDispatcherEvent, g_module, [&answered](QJsonObject json) {
-        if (json.value("Action").toString() == "addStickerResult")
+    QEventLoop loop;
+    const auto c = QObject::connect(g_module, &BaseModule::sigDispatcherEvent, g_module, [&answered, &loop](QJsonObject json) {
+        if (json.value("Action").toString() == "addStickerResult") {
             answered = true;
+            loop.quit();
+        }
     });
     std::vector<qint64> stalls;
     for (auto _ : state) {
@@ -102,8 +107,9 @@ void BM_AddStickerToStored(benchmark::State &state)
         g_module->sltHandleEvent(event);
         qint64 stallNs = timer.nsecsElapsed();
         g_longestDeliveryNs = 0;
-        while (!answered)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // Wait without spinning: the main thread takes no processor from the event's thread.
+        if (!answered)
+            loop.exec();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         // The event's thread objects go too before the next event.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -122,7 +128,7 @@ void BM_AddStickerToStored(benchmark::State &state)
 
 void BM_BareJpegSave(benchmark::State &state)
 {
-    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)));
+    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QString path = g_dir->filePath("bare.jpg");
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -134,8 +140,11 @@ void BM_BareJpegSave(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_AddStickerToStored)->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareJpegSave)->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: width, height, noisy (0 or 1).
+BENCHMARK(BM_AddStickerToStored)->ArgsProduct({{1920}, {1080}, {0, 1}})->Args({3840, 2160, 0})->Args({3840, 2160, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareJpegSave)->ArgsProduct({{1920}, {1080}, {0, 1}})->Args({3840, 2160, 0})->Args({3840, 2160, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
