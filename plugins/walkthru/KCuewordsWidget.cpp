@@ -43,7 +43,7 @@ void KCuewordsWidget::initUI()
 
     if (m_nStep == 1) {
         m_pCheckBox->setObjectName(QStringLiteral("KCuewordsWidget_ckbNotTips"));
-        m_pCheckBox->setFixedHeight(20);
+        m_pCheckBox->setFixedHeight(Screenmetrics::getRatioValue(20));
         setCheckStyle();
         connect(m_pCheckBox, &QCheckBox::clicked, this, &KCuewordsWidget::sltCheckBoxClicked, Qt::UniqueConnection);
         m_pCheckBox->setVisible(true);
@@ -65,7 +65,7 @@ void KCuewordsWidget::initUI()
     m_pLayout->setContentsMargins(0, 0, 0, 0);
     m_pLayout->addWidget(m_pImageLabel);
     if (m_nStep == 1) {
-        m_pLayout->addSpacing(14);
+        m_pLayout->addSpacing(Screenmetrics::getRatioValue(14));
         m_pLayout->addWidget(m_pCheckBox);
         m_pLayout->addStretch(0);
     }

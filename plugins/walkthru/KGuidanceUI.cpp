@@ -63,7 +63,7 @@ void KGuidanceUI::setGuidanceWidgetInfo(int step)
         m_nHoleX = left.x() - hw / 2 + bw / 2;
         m_nHoleY = left.y() - hw / 2 + bh / 2;
         nCueX = m_nHoleX + hw / 2;
-        nCueY = m_nHoleY - cueHeight - 20;
+        nCueY = m_nHoleY - cueHeight - Screenmetrics::getRatioValue(20);
         break;
     case 3:
         // Centred on the 64 x 64 box whose bottom-right corner is the text bar's right end.

@@ -45,6 +45,8 @@ private slots:
     void stepGeometry_data();
     void stepGeometry();
     void picturePaths();
+    void stepPicturesShowTheirButtons_data();
+    void stepPicturesShowTheirButtons();
     void carouselMetrics();
     void parse_data();
     void parse();
@@ -126,6 +128,38 @@ void TestGuidanceParas::picturePaths()
     QCOMPARE(c.strWindowIcon, QCoreApplication::applicationDirPath() + "/Tarnwell.ico");
     for (const QString &path : c.lstImages + QStringList{c.strUncheckedDot, c.strCheckedDot, c.strWindowIcon})
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+}
+
+void TestGuidanceParas::stepPicturesShowTheirButtons_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("quitButton");
+    QTest::newRow("1: next and quit") << 1 << true;
+    QTest::newRow("2: next") << 2 << false;
+    QTest::newRow("3: next") << 3 << false;
+}
+
+void TestGuidanceParas::stepPicturesShowTheirButtons()
+{
+    // The picture carries the buttons the teacher clicks: drawn exactly over the click areas,
+    // in a colour of their own.
+    QFETCH(int, step);
+    QFETCH(bool, quitButton);
+    GuidanceParas *p = GuidanceParas::getInstance(step);
+    const StepGeometry g = p->getStepGeometry();
+    const QImage image = QImage(p->getStepImages().strStepImage).scaled(g.imageSize);
+    QCOMPARE(image.size(), g.imageSize);
+    const QColor background = image.pixelColor(g.imageSize.width() - 3, 3);
+    QList<QRect> areas{QRect(g.nextTopLeft, g.nextBottomRight)};
+    if (quitButton)
+        areas << QRect(g.quitTopLeft, g.quitBottomRight);
+    for (const QRect &area : areas) {
+        for (const QPoint &inside : {QPoint(area.left() + 3, area.top() + 10), QPoint(area.right() - 3, area.bottom() - 10),
+                                     QPoint(area.center().x(), area.top() + 3)})
+            QVERIFY2(image.pixelColor(inside) != background, qPrintable(QString("%1,%2").arg(inside.x()).arg(inside.y())));
+        for (const QPoint &outside : {area.topRight() + QPoint(3, 0), area.bottomLeft() + QPoint(2, 3)})
+            QCOMPARE(image.pixelColor(outside), background);
+    }
 }
 
 void TestGuidanceParas::carouselMetrics()
