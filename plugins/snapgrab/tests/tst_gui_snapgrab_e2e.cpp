@@ -198,8 +198,10 @@ void TestSnapgrabEndToEnd::initTestCase()
         QVERIFY(QFile::copy(f.filePath(), classroom::configDir() + f.fileName()));
         QFile::setPermissions(classroom::configDir() + f.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     }
-    // The seeded guidance settings keep the guidance overlay off.
+    // The seeded default shows the guidance overlay on a run's first capture (tipenable 0);
+    // these captures are driven without it, as after a teacher ticked "不再提示".
     QVERIFY(classroom::readJson("guidanceparas.json").value("tips").toObject().value("tipenable").toInt(-1) == 0);
+    QVERIFY(classroom::writeJson("guidanceparas.json", QJsonObject{{"tips", QJsonObject{{"tipenable", 1}}}}));
     QVERIFY(m_peers.start());
 
     m_pBackdrop = std::make_unique<Backdrop>();
