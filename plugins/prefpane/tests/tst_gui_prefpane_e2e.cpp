@@ -7,6 +7,7 @@
 
 #include <tw/registry.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -28,6 +29,7 @@ QPoint menuItem(int i)
     return QPoint(1596 + 262 - 60, 360 + 48 + 12 + i * 48 + 24);
 }
 const QPoint kWindowAt(548, 268);   // (1920 - 824) / 2, (1080 - 544) / 2
+const QRect kToolbar(1596, 360, 262, 48);
 
 QString settingsFile()
 {
@@ -43,7 +45,7 @@ bool click(QPoint p)
 {
     const bool ok = QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()),
                                                   "click", "1"}) == 0;
-    QTest::qWait(300);
+    QTest::qWait(200);
     return ok;
 }
 
@@ -81,6 +83,22 @@ int settingsWindows(qint64 pid, QRect *where = nullptr)
                 *where = r;
         }
     return n;
+}
+
+// Opens the more-menu and clicks its item i once the menu's window is up.
+bool chooseMenuItem(qint64 pid, int i)
+{
+    const int before = windowsOf(pid).size();
+    if (!click(kMore))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (windowsOf(pid).size() <= before) {
+        if (t.elapsed() > 5000)
+            return false;
+        QTest::qWait(50);
+    }
+    return click(menuItem(i));
 }
 
 // Pixels whose red stands well above green and blue.
@@ -172,23 +190,21 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     corvane.start();
     QVERIFY(corvane.waitForStarted(5000));
     const qint64 pid = corvane.processId();
-    // The toolbar is up (its window is 262 wide) and the start-up update command went out.
-    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(pid).isEmpty(), 15000);
+    // The start-up update command goes out.
     QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 1, 10000);
-    QTest::qWait(1500);  // the toolbar settles at home
+    // The toolbar at home.
+    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(pid).contains(kToolbar), 15000);
 
     // "设置" twice: one window, centred.
-    QVERIFY(click(kMore));
-    QVERIFY(click(menuItem(0)));
+    QVERIFY(chooseMenuItem(pid, 0));
     QRect where;
     QTRY_COMPARE_WITH_TIMEOUT(settingsWindows(pid, &where), 1, 10000);
     QCOMPARE(where.topLeft(), kWindowAt);
-    QVERIFY(click(kMore));
-    QVERIFY(click(menuItem(0)));
-    QTest::qWait(500);
+    QVERIFY(chooseMenuItem(pid, 0));
+    QTRY_COMPARE(traceLines(trace, dispatched(1, 6, 23)).size(), 2);
+    QTest::qWait(200);
     QCOMPARE(settingsWindows(pid, &where), 1);
     QCOMPARE(where.topLeft(), kWindowAt);
-    QCOMPARE(traceLines(trace, dispatched(1, 6, 23)).size(), 2);
     // The green title bar and the white panel are on the screen.
     const QImage shown = screenshot();
     QCOMPARE(shown.pixelColor(kWindowAt + QPoint(12 + 400, 12 + 5)).name(), QString("#36c681"));
@@ -212,6 +228,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     // Each click on "关于" is one usage event for the host.
     QVERIFY(click(kWindowAt + at.aboutTab));
     QVERIFY(click(kWindowAt + at.aboutTab));
+    QTRY_COMPARE(traceLines(trace, dispatched(6, 0, 20)).size(), 2);
     QTest::qWait(200);
     const QStringList usage = traceLines(trace, dispatched(6, 0, 20));
     QCOMPARE(usage.size(), 2);
@@ -221,8 +238,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     // "检查更新" on the about page, then "更新" in the more-menu: one updater start each.
     QVERIFY(click(kWindowAt + at.update));
     QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 2, 5000);
-    QVERIFY(click(kMore));
-    QVERIFY(click(menuItem(1)));
+    QVERIFY(chooseMenuItem(pid, 1));
     QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 3, 5000);
     QTest::qWait(300);
     const QList<StubStart> starts = updaterStarts(kDir);
@@ -242,8 +258,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QTRY_COMPARE(settingsWindows(pid), 0);
 
     // "关闭" ends the program.
-    QVERIFY(click(kMore));
-    QVERIFY(click(menuItem(3)));
+    QVERIFY(chooseMenuItem(pid, 3));
     QTRY_COMPARE_WITH_TIMEOUT(corvane.state(), QProcess::NotRunning, 10000);
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(corvane.exitCode(), 0);
