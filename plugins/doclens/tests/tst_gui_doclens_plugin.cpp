@@ -64,6 +64,8 @@ private slots:
     void failedReloadClosesOpenPanel();
     void newerReloadSupersedesOlder();
     void noZoomForMissingSticker();
+    void quitDuringLoadShowsNothing();
+    void foldDuringFlyIn();
 
 private:
     void deliver(int major, const QString &text = QString())
@@ -562,6 +564,39 @@ void TestDoclensPlugin::noZoomForMissingSticker()
     QVERIFY(!p->zoomView());
     QCOMPARE(countSent(EKButyingPoints), usages);
     QVERIFY(p->isFolding());
+}
+
+void TestDoclensPlugin::quitDuringLoadShowsNothing()
+{
+    deliver(EKFileViewerUIShow, "{}");
+    answerRequests(3);
+    deliver(EKFileViewerUIQuit, "{\"Extra\":{\"nType\":0}}");
+    // The load runs to its end through every lesson once, but the toolbar asked to close.
+    answerRequests();
+    QCOMPARE(countSent(EKRequestSticker), 6);
+    QVERIFY(!panel());
+    QTest::qWait(700);
+    QCOMPARE(countSent(EKFileViewerUnfold), 0);
+    QVERIFY(!m_plugin->isLoading());
+    deliver(EKFileViewerUIShow, "{}");
+    answerRequests();
+    QVERIFY(panel());
+}
+
+void TestDoclensPlugin::foldDuringFlyIn()
+{
+    deliver(EKFileViewerUIShow, "{}");
+    answerRequests();
+    KFileViewerWidget *p = panel();
+    QVERIFY(p->isAnimating());
+    // The toolbar hears the fold start, but the panel finishes dropping in and stays.
+    p->foldUI();
+    QCOMPARE(countSent(EKFileViewerFoldStart, 1), 1);
+    p->FlyingIntoAnimation();
+    QTRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1);
+    QCOMPARE(panel(), p);
+    QVERIFY(p->isFolding());
+    QCOMPARE(countSent(EKFileViewerFold), 0);
 }
 
 QTEST_MAIN(TestDoclensPlugin)
