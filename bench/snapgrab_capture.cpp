@@ -126,7 +126,15 @@ void BM_RequestToFirstAnimationFrame(benchmark::State &state)
             break;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        settle(50);
+        // Back to idle as a teacher would leave it: the capture opened fully, then cancelled.
+        KScreenshotViewController *c = host.m_pPlugin->viewController();
+        spin([&] { return c->funSelectBar() && c->funSelectBar()->isVisible(); });
+        for (QAbstractButton *b : c->funSelectBar()->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("取消")) {
+                b->click();
+                break;
+            }
+        settle(100);
     }
     qApp->removeEventFilter(&filter);
     label(state);
@@ -178,6 +186,9 @@ void BM_OkToStickerStored(benchmark::State &state)
         state.ResumeTiming();
     }
     label(state);
+    // The model goes now, while logging still works (not among the exit-time destructors).
+    host.m_pModel = nullptr;
+    loader.unload();
 }
 BENCHMARK(BM_OkToStickerStored)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -1,5 +1,6 @@
 #include "KScreenShotAnimation.h"
 
+#include <QEvent>
 #include <QPropertyAnimation>
 #include <QSoundEffect>
 #include <QUrl>
@@ -16,6 +17,17 @@ KScreenShotAnimation::KScreenShotAnimation(QWidget *parent)
     m_pImageWidget->setBGColor(QColor(QStringLiteral("#00000000")));
     m_pImageWidget->setObjectName(QStringLiteral("QWidget_Main"));
     m_pImageWidget->hide();
+    m_pImageWidget->installEventFilter(this);
+}
+
+bool KScreenShotAnimation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pImageWidget && event->type() == QEvent::Paint && m_bFramePending) {
+        m_bFramePending = false;
+        // Announced once this paint has been handled and shown.
+        QMetaObject::invokeMethod(this, &KScreenShotAnimation::sigFirstFrame, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 KScreenShotAnimation::~KScreenShotAnimation() = default;
@@ -56,6 +68,7 @@ void KScreenShotAnimation::setAnimationDuration(int duration)
 void KScreenShotAnimation::start()
 {
     LOG4CXX_DEBUG(m_logger, "******" << "KScreenShotAnimation::start" << " in ******");
+    m_bFramePending = true;
     showFullScreen();
     raise();
     // Without an audio device the effect only reports an error status: the capture goes on.

@@ -38,8 +38,14 @@ public:
 
 signals:
     void sigFinish();
+    // The picture has been painted for the first time since start(), once per start().
+    void sigFirstFrame();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_bFramePending = false;
     QSoundEffect *m_pSoundEffect = nullptr;
     QPropertyAnimation *m_pAnimation = nullptr;
     Widgetry::KImageDisplayWidget *m_pImageWidget = nullptr;

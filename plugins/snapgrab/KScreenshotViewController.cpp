@@ -113,12 +113,30 @@ void KScreenshotViewController::showScreenshotUI(QImage image, QList<FileAttrEnt
 {
     LOG4CXX_DEBUG(m_logger, "******" << "KScreenshotViewController::showScreenshotUI" << " in ******");
     m_lstLesson = lessons;
-    loadScreenshotTool(image);
-    loadFunSelectBarTextStyle(lessons);
+    // A new capture replaces the running one.
+    unLoadFunSelectBarTextStyle();
+    unLoadScreenshotTool();
+    // The animation goes first: the teacher sees the shutter at once, and the cut tool (which
+    // blurs the whole picture for its backdrop) is built behind it once its first frame shows.
+    m_imageCapture = image;
+    m_bToolPending = true;
     loadScreenShotAnimation(image);
     if (m_pScreenShotAnimation)
         m_pScreenShotAnimation->start();
     LOG4CXX_DEBUG(m_logger, "******" << "KScreenshotViewController::showScreenshotUI" << " out ******");
+}
+
+void KScreenshotViewController::loadCaptureTool()
+{
+    if (!m_bToolPending)
+        return;
+    m_bToolPending = false;
+    loadScreenshotTool(m_imageCapture);
+    loadFunSelectBarTextStyle(m_lstLesson);
+    m_imageCapture = QImage();
+    // The tool's backdrop window was shown last: the animation stays in front of it.
+    if (m_pScreenShotAnimation)
+        m_pScreenShotAnimation->raise();
 }
 
 void KScreenshotViewController::loadScreenshotTool(const QImage &image)
@@ -215,6 +233,7 @@ void KScreenshotViewController::loadScreenShotAnimation(const QImage &image)
     m_pScreenShotAnimation->setAudioFilePath(QCoreApplication::applicationDirPath()
                                              + QStringLiteral("/Resources/audio/ScreenShotAnimation.wav"));
     m_pScreenShotAnimation->setAnimationDuration(500);
+    connect(m_pScreenShotAnimation, &KScreenShotAnimation::sigFirstFrame, this, &KScreenshotViewController::loadCaptureTool);
     connect(m_pScreenShotAnimation, &KScreenShotAnimation::sigFinish, this, &KScreenshotViewController::onAnimationFinished);
 }
 
@@ -249,6 +268,8 @@ void KScreenshotViewController::onAnimationFinished()
 {
     LOG4CXX_DEBUG(m_logger, "******" << "KScreenshotViewController::onAnimationFinished" << " in ******");
     unScreenShotAnimation();
+    // No frame was ever shown (no window system to paint on): the tool is built now.
+    loadCaptureTool();
     if (!m_pScreenshotTool)
         return;
     m_pScreenshotTool->show();

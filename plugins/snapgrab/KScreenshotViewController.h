@@ -76,6 +76,7 @@ private:
     void showResult(bool bSuccess, const QString &strWarning0, const QString &strWarning1,
                     const QString &strTips, const QString &strButtonText);
 
+    void loadCaptureTool();
     void onAreaChanged();
     void onAreaChangeFinished(const QPoint &ptLT, const QPoint &ptRT, const QPoint &ptLB, const QPoint &ptRB);
     void onAnimationFinished();
@@ -104,5 +105,8 @@ private:
     QString m_strPendingButton;
     bool m_bToastPending = false;
     bool m_bMoveFinished = true;
+    // The screen picture of the open capture until its tool has been built.
+    QImage m_imageCapture;
+    bool m_bToolPending = false;
     log4cxx::LoggerPtr m_logger;
 };

@@ -262,7 +262,8 @@ void TestSnapgrabPlugin::lessonListDecidesTheCapture()
     if (captured) {
         QVERIFY(sent.isEmpty());
         QVERIFY(c->screenShotAnimation());
-        QVERIFY(c->screenshotTool());
+        // The tool is built behind the animation once its first frame shows.
+        QTRY_VERIFY(c->screenshotTool());
         QCOMPARE(m_pPlugin->lessons().size(), lessons);
         if (lessons == 1 && text.contains("5")) {
             QCOMPARE(m_pPlugin->lessons().first().id, 5);
