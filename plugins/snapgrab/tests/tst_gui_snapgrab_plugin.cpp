@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
@@ -223,6 +224,13 @@ void TestSnapgrabPlugin::wiring()
     // Messages for another id are not for it.
     emit m_pRelay->sigSendUIMessage(TProtocol(EKPluginIdManager, EKPluginIdFileViewer, EKScreenshotUIShow));
     QVERIFY(take().isEmpty());
+    // The guidance's end without an open capture, and types it does not handle, change nothing.
+    const int windows = QApplication::topLevelWidgets().size();
+    for (int major : {int(EKGuidanceFinished), int(EKToolbarUIShow), int(EKAddSticker), 99})
+        send(major, QStringLiteral("1,x"));
+    QVERIFY(take().isEmpty());
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QVERIFY(!m_pPlugin->viewController()->screenShotAnimation());
 }
 
 void TestSnapgrabPlugin::lessonListDecidesTheCapture_data()
