@@ -96,10 +96,12 @@ private slots:
     void messagesForAnotherIdAreDropped();
     void firstCaptureWalksThreeStepsAndSendsFinished();
     void secondCaptureShowsNoOverlay();
+    void payloadNotJsonStillOpensOverlay();
     void notTipsLastsAfterRestart();
     void guideItemOpensCentredGuideThatPlays();
     void secondGuideRequestKeepsOneWindowThatDrags();
 
+    void childNotJsonPayload();
     void childTicksNotTips();
     void childSeesNoOverlay();
 
@@ -251,6 +253,33 @@ void TestWalkthruHost::secondCaptureShowsNoOverlay()
     QTest::qWait(200);
     QVERIFY(windows("KGuidanceWidget").isEmpty());
     QVERIFY(received(m_snap).isEmpty());
+}
+
+void TestWalkthruHost::payloadNotJsonStillOpensOverlay()
+{
+    if (isChild())
+        QSKIP("parent only");
+    QCOMPARE(runChild("childNotJsonPayload"), 0);
+}
+
+void TestWalkthruHost::childNotJsonPayload()
+{
+    if (!isChild())
+        QSKIP("run by payloadNotJsonStillOpensOverlay");
+    // A fresh run knows no text bar yet: steps 2 and 3 centre on (32, 32) and (-32, -32).
+    sendFrom(m_snap, 5, EKGuidanceUIShow, "cutTextBarLeftX=600");
+    const QList<QWidget *> layers = windows("KGuidanceWidget");
+    QCOMPARE(layers.size(), 1);
+    QWidget *layer = layers[0];
+    QVERIFY(QTest::qWaitForWindowExposed(layer));
+    QCOMPARE(layer->property("holeRect").toRect(), QRect(1577, 863, 110, 110));
+    QWidget *cue = childOfClass(layer, "KCuewordsWidget");
+    QTest::mouseClick(layer->windowHandle(), Qt::LeftButton, Qt::NoModifier, cue->geometry().topLeft() + QPoint(60, 195));
+    QCOMPARE(layer->property("holeRect").toRect(), QRect(-23, -23, 110, 110));
+    // The cue box now lies partly above the screen: its "next" area is reached directly.
+    QCOMPARE(cue->geometry(), QRect(32, -267, 408, 224));
+    QTest::mouseClick(cue, Qt::LeftButton, Qt::NoModifier, QPoint(180, 157));
+    QCOMPARE(layer->property("holeRect").toRect(), QRect(-87, -87, 110, 110));
 }
 
 void TestWalkthruHost::notTipsLastsAfterRestart()
