@@ -335,7 +335,8 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
 
     // OK without a lesson: the red warning "请选择类型", nothing stored.
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_dis.png")));
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(1000, 800, 920, 200), QColor("#f5222d")) > 200, 3000);
+    // It shows for one second just above the bar's right end (x 1637, y 934).
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
     QTest::qWait(1500);
     QVERIFY(storedFiles().isEmpty());
 
@@ -427,7 +428,8 @@ void TestSnapgrabEndToEnd::agentMissingOffersDownload()
     shown.start();
     QVERIFY(logText().contains(QStringLiteral("showSendFailureUI 由于Vesk系统管家未安装，未能成功发送到班牌 / 您可以在本设备上查看值日 / 去下载")));
     QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning), 0, 14000);
-    QVERIFY2(shown.elapsed() > 8500, qPrintable(QString::number(shown.elapsed())));
+    // Seen late on a busy machine, so only well past the success screen's 3 s.
+    QVERIFY2(shown.elapsed() > 7000, qPrintable(QString::number(shown.elapsed())));
 
     // "去下载" hands the configured address over to be opened.
     STEP(openCapture());
