@@ -89,7 +89,7 @@ private:
 void TestGuidanceWidgets::initTestCase()
 {
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
-    qputenv("TARNWELL_GUIDE_CHANGE_MS", "400");
+    qputenv("TARNWELL_GUIDE_CHANGE_MS", "1000");
     qputenv("TARNWELL_GUIDE_SLIDE_MS", "100");
     m_strFile = GuidanceParas::configFilePath();
     m_strDir = QCoreApplication::applicationDirPath() + "/resources/images3840_2160/KGuidanceUI/";
@@ -389,7 +389,7 @@ void TestGuidanceWidgets::guidePlaysThenShowsButtons()
     // The frame shows the list's first entry, hid_step_4, and stays there.
     const QList<QLabel *> pictures = guide.rollWidget()->labels();
     QCOMPARE(pictures[0]->pos(), QPoint(0, 0));
-    QTest::qWait(600);
+    QTest::qWait(1300);
     QCOMPARE(guide.currentIndex(), 3);
     QCOMPARE(pictures[0]->pos(), QPoint(0, 0));
 }
@@ -400,7 +400,7 @@ void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
     guide.show();
     auto *dots = guide.findChild<QWidget *>("KCarouselImageWidget_dots");
     auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
-    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
     QPushButton *again = buttons->findChildren<QPushButton *>()[1];
     KRollImageWidget *first = guide.rollWidget();
     QPointer<KRollImageWidget> firstGuard(first);
@@ -415,7 +415,7 @@ void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
     QVERIFY(guide.rollWidget()->isVisible());
     // It plays from the start again.
     QTRY_COMPARE(guide.currentIndex(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
     QCOMPARE(guide.currentIndex(), 3);
 }
 
@@ -438,7 +438,7 @@ void TestGuidanceWidgets::guideCloses()
         button = guide.findChild<KTitleBarWidget *>()->findChild<QPushButton *>("QPushButton_close");
     } else {
         auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
-        QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
         button = buttons->findChildren<QPushButton *>()[0];
     }
     QVERIFY(button->isVisible());

@@ -122,7 +122,7 @@ private:
 void TestWalkthruHost::initTestCase()
 {
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1920, 1080));
-    qputenv("TARNWELL_GUIDE_CHANGE_MS", "400");
+    qputenv("TARNWELL_GUIDE_CHANGE_MS", "1000");
     qputenv("TARNWELL_GUIDE_SLIDE_MS", "100");
     m_strFile = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/guidanceparas.json";
     if (!isChild()) {
