@@ -66,6 +66,8 @@ private slots:
     void noZoomForMissingSticker();
     void quitDuringLoadShowsNothing();
     void foldDuringFlyIn();
+    void closeButtonRemovesAtOnce();
+    void controllerEdges();
 
 private:
     void deliver(int major, const QString &text = QString())
@@ -597,6 +599,42 @@ void TestDoclensPlugin::foldDuringFlyIn()
     QCOMPARE(panel(), p);
     QVERIFY(p->isFolding());
     QCOMPARE(countSent(EKFileViewerFold), 0);
+}
+
+void TestDoclensPlugin::closeButtonRemovesAtOnce()
+{
+    open();
+    const int from = m_pRecorder->messages.size();
+    QTest::mouseClick(panel()->closeButton(), Qt::LeftButton);
+    QVERIFY(!panel());
+    QCOMPARE(sent(EKFileViewerFoldStart, -1, from).size(), 0);
+    const QList<TProtocol> folds = sent(EKFileViewerFold, -1, from);
+    QCOMPARE(folds.size(), 2);
+    QCOMPARE(folds.at(0).dest, 1);
+    QCOMPARE(folds.at(1).dest, 0);
+    QVERIFY(!m_plugin->isShown());
+}
+
+void TestDoclensPlugin::controllerEdges()
+{
+    KFileViewerController controller;
+    QWidget parent;
+    controller.setParentWidget(&parent);
+    QSignalSpy folds(&controller, &KFileViewerController::sigFVFoldState);
+    controller.sltHandleFvFold(false);
+    QCOMPARE(folds.count(), 1);
+    QCOMPARE(folds.at(0).at(0).toBool(), false);
+    controller.showFileViewerUI(true);
+    KFileViewerWidget *first = controller.panel();
+    QVERIFY(first);
+    controller.showFileViewerUI(true);
+    QCOMPARE(controller.panel(), first);
+    QCOMPARE(parent.findChildren<KFileViewerWidget *>().size(), 1);
+    // Without the fly-in an existing panel is removed.
+    controller.showFileViewerUI(false);
+    QVERIFY(!controller.checkExist());
+    controller.quitFileViewerUI(true);   // nothing to quit
+    QCOMPARE(folds.count(), 1);
 }
 
 QTEST_MAIN(TestDoclensPlugin)
