@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include "Doclens.h"
 #include "KFileViewerController.h"
 #include "KFileViewerData.h"
@@ -38,7 +40,8 @@ long procStatusKb(const char *field)
     return -1;
 }
 
-// n distinct sticker files, each a real 3840x2160 JPEG (one encoding, copied).
+// n distinct sticker files, each a real 3840x2160 JPEG (one encoding, hard links to it so
+// 500 stickers take the disk space of one).
 QStringList stickerFiles(int n)
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/tw-doclens-bench");
@@ -60,7 +63,7 @@ QStringList stickerFiles(int n)
     QStringList files;
     for (int i = 0; i < n; ++i) {
         const QString path = dir + QStringLiteral("/sticker%1.jpg").arg(i);
-        if (!QFile::exists(path))
+        if (!QFile::exists(path) && ::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0)
             QFile::copy(first, path);
         files << path;
     }
