@@ -337,7 +337,9 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_dis.png")));
     // It shows for one second just above the bar's right end (x 1637, y 934).
     QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
-    QTest::qWait(1500);
+    // Gone again before the corner under it is dragged.
+    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")), 0, 5000);
+    QTest::qWait(300);
     QVERIFY(storedFiles().isEmpty());
 
     // The right-bottom corner dragged up and left; then "数学" and OK.
