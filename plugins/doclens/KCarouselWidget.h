@@ -3,10 +3,12 @@
 // 10 seconds, a grey bar with the creation date, the position and a delete button, and the
 // confirmation before a delete (the owner does the deleting).
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <log4cxx/logger.h>
+#include <widgetry/KSkipWidgetToast.h>
 
 #include "KFileViewerData.h"
 
@@ -15,9 +17,6 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class KRollingLabel;
-namespace Widgetry {
-class KSkipWidgetToast;
-}
 
 class KCarouselWidget : public QWidget
 {
@@ -91,7 +90,8 @@ private:
     bool m_bSlid = false;
     log4cxx::LoggerPtr m_logger;
     QWidget *m_pParent = nullptr;
-    Widgetry::KSkipWidgetToast *m_pToast = nullptr;
+    // A child of the carousel's parent, which may be torn down first.
+    QPointer<Widgetry::KSkipWidgetToast> m_pToast;
     FvConfirmInfo m_confirmInfo;
     KRollingLabel *m_pRolling = nullptr;
     QTimer *m_pTimer = nullptr;
