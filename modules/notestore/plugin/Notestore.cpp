@@ -105,7 +105,8 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
     connect(pThread, &QThread::finished, pTrigger, &QObject::deleteLater);
     for (QObject *pObject : {static_cast<QObject *>(pThread), pTrigger, pWorker}) {
         ++m_nLiveEventObjects;
-        connect(pObject, &QObject::destroyed, [this] { --m_nLiveEventObjects; });
+        // Queued to this module: nothing reaches it once it is gone.
+        connect(pObject, &QObject::destroyed, this, [this] { --m_nLiveEventObjects; }, Qt::QueuedConnection);
     }
     {
         QMutexLocker lock(&m_handlerMutex);
