@@ -65,9 +65,12 @@ std::shared_ptr<Beaconlink2> Beaconlink2::newInstance()
 BeaconlinkImp::BeaconlinkImp() : m_strName(newClientName())
 {
     m_pSemaphore = iotc::NamedSemaphore::create(m_strName, 0, SemaphoreMaximum);
-    // A service that starts after us finds our name here and wakes us.
-    if (m_pSemaphore)
+    // A service that starts after us finds our name here and wakes us. Clients that were
+    // killed before closing have left theirs: their semaphores go now.
+    if (m_pSemaphore) {
+        iotc::liveClients(iotc::socketPath());
         iotc::announceClient(iotc::socketPath(), m_strName);
+    }
     m_thread = std::thread(&BeaconlinkImp::pump, this);
 }
 

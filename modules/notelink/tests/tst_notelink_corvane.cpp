@@ -41,8 +41,12 @@ void TestNotelinkCorvane::initTestCase()
 
 void TestNotelinkCorvane::cleanupTestCase()
 {
+    QString client = m_service.linesMatching("^subscribe .* " + Channel + "$").value(0).section(' ', 1, 1);
     m_corvane.stop();
     m_service.stop();
+    // The bridge's client ended with Corvane; the service removed what it left behind.
+    QVERIFY(!client.isEmpty());
+    QVERIFY(!QFile::exists("/dev/shm/sem." + client.replace('\\', '_')));
 }
 
 void TestNotelinkCorvane::lessonListGoesToEveryRememberedSenderInOrder()
@@ -103,8 +107,10 @@ void TestNotelinkCorvane::stickerResultGoesToTheAddressInStickerData()
         QDirIterator it(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/FileStorage", QDir::Files,
                         QDirIterator::Subdirectories);
         bool bStored = false;
-        while (it.hasNext())
-            bStored = bStored || QFileInfo(it.next()).completeBaseName() == name;
+        while (it.hasNext()) {
+            if (QFileInfo(it.next()).completeBaseName() == name)
+                bStored = true;
+        }
         QVERIFY2(bStored, qPrintable(name));
 #endif
         QVERIFY(!extra.value("stickerName").toString().isEmpty());

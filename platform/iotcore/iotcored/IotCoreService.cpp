@@ -41,6 +41,8 @@ IotCoreService::~IotCoreService()
 {
     if (m_pServer)
         m_pServer->close();
+    // Clients killed while we ran cannot remove their semaphores themselves.
+    iotc::liveClients(m_options.strSocket.toStdString());
 }
 
 bool IotCoreService::start(QString *pError)

@@ -233,18 +233,23 @@ void TestIotcored::wakesAnnouncedClientsWhenStarting()
 {
     FakeClient live(uniqueName("live"));
     iotc::announceClient(sock(), live.name);
-    // A client that died without withdrawing: its pid does not exist.
-    const QString deadMarker = QString::fromStdString(iotc::clientsFolder(sock())) + "/Global_dead";
+    // A client that was killed: its pid does not exist, its semaphore is left over.
+    const std::string deadName = uniqueName("dead");
+    QVERIFY(iotc::NamedSemaphore::create(deadName, 0, 1000));
+    iotc::announceClient(sock(), deadName);
+    const QString deadMarker = QString::fromStdString(iotc::clientsFolder(sock())) + "/"
+                               + QString::fromStdString(iotc::semaphoreName(deadName).substr(1));
     {
         QFile f(deadMarker);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("999999999\nGlobal\\dead\n");
+        f.write("999999999\n" + QByteArray::fromStdString(deadName) + "\n");
     }
     IotcoredProcess service;
     QVERIFY(service.start());
     QVERIFY(service.waitForLine("^woke 1$", 3000));
     QCOMPARE(live.wakeUps(), 1);
     QVERIFY(!QFile::exists(deadMarker));
+    QVERIFY(!iotc::NamedSemaphore::open(deadName, 1000));
 
     iotc::withdrawClient(sock(), live.name);
     QCOMPARE(iotc::liveClients(sock()).size(), size_t(0));

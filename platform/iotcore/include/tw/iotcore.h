@@ -122,7 +122,8 @@ private:
 // Leaves the client's name (with this process id) in clientsFolder(socket).
 void announceClient(const std::string &socket, const std::string &clientName);
 void withdrawClient(const std::string &socket, const std::string &clientName);
-// Names of the announced clients whose process is alive; markers of dead ones are removed.
+// Names of the announced clients whose process is alive. Markers of dead ones are removed,
+// and so are their semaphores, which a killed process leaves behind.
 std::vector<std::string> liveClients(const std::string &socket);
 
 } // namespace tw::iotcore
