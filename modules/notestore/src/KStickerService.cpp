@@ -583,6 +583,7 @@ void KStickerService::sltUpdateConfigData()
         }
         if (!m_bDeviceChecked && m_bConfigLoaded)
             requestClassboardInfo();
+        ++m_nConfigRounds;
         if (m_bConfigLoaded && m_bDeviceChecked)
             m_bStopConfig = true;
         if (m_bStopConfig)

@@ -116,6 +116,8 @@ public:
     KOssConfig ossConfig();
     bool configLoaded() const { return m_bConfigLoaded; }
     bool deviceChecked() const { return m_bDeviceChecked; }
+    // Rounds of the configuration thread whose fetch (and clean-up) are done.
+    int configRounds() const { return m_nConfigRounds; }
     int queueSize() { return m_queue.size(); }
     // Pause between rounds of the configuration thread (default 300,000 ms).
     static void setConfigRoundMs(int ms);
@@ -139,6 +141,7 @@ private:
     KOssConfig m_ossConfig;
     std::atomic<bool> m_bConfigLoaded{false};
     std::atomic<bool> m_bDeviceChecked{false};
+    std::atomic<int> m_nConfigRounds{0};
     std::thread m_workThread;
     KBlockingQueue m_queue;
     std::atomic<bool> m_bStopWork{false};

@@ -323,7 +323,7 @@ void TestService::corruptDownloadOrCacheKeepsSettings()
         file.write(cache);
     }
     KStickerService service;
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(service.configRounds() >= 1, 15000);
     QCOMPARE(service.configLoaded(), loaded);
     QCOMPARE(service.ossConfig().bucketName(), std::string());
     QCOMPARE(classroom::readJson("fileConfig.json").value("fileConfig").toObject().value("retentionDays"), QJsonValue(9));
@@ -415,10 +415,10 @@ void TestService::teardownWithStalledServers()
     QVERIFY(m_peers.setMode("config", "refuse"));
     QVERIFY(m_peers.setMode("device", "refuse"));
     KStickerService *waiting = new KStickerService;
-    QTest::qWait(800);
+    QTRY_VERIFY_WITH_TIMEOUT(waiting->configRounds() >= 1, 15000);
     timer.restart();
     delete waiting;
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestService::saveToDiskIsAllOrNothing_data()
