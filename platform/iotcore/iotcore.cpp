@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -82,6 +85,37 @@ std::string markerPath(const std::string &socket, const std::string &clientName)
 {
     return clientsFolder(socket) + "/" + semaphoreName(clientName).substr(1);
 }
+
+// Names this process created and markers it left, removed at a normal exit even when their
+// owners were never destroyed (modules live until the process ends): named semaphores outlive
+// their processes otherwise.
+struct ExitCleanup
+{
+    std::mutex mutex;
+    std::set<std::string> semaphores;                          // POSIX names
+    std::set<std::pair<std::string, std::string>> markers;   // (socket, client name)
+
+    static ExitCleanup &instance()
+    {
+        // Never destroyed: clients may end after static destructors have run.
+        static ExitCleanup *p = [] {
+            auto *q = new ExitCleanup;
+            std::atexit([] { ExitCleanup::instance().run(); });
+            return q;
+        }();
+        return *p;
+    }
+    void run()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string &name : semaphores)
+            ::sem_unlink(name.c_str());
+        for (const auto &m : markers)
+            ::unlink(markerPath(m.first, m.second).c_str());
+        semaphores.clear();
+        markers.clear();
+    }
+};
 
 } // namespace
 
@@ -246,6 +280,11 @@ std::unique_ptr<NamedSemaphore> NamedSemaphore::create(const std::string &name, 
     sem_t *s = ::sem_open(posix.c_str(), O_CREAT | O_CLOEXEC, 0600, initialCount);
     if (s == SEM_FAILED)
         return nullptr;
+    {
+        ExitCleanup &cleanup = ExitCleanup::instance();
+        std::lock_guard<std::mutex> lock(cleanup.mutex);
+        cleanup.semaphores.insert(posix);
+    }
     return std::unique_ptr<NamedSemaphore>(new NamedSemaphore(s, posix, maximumCount));
 }
 
@@ -301,6 +340,9 @@ bool NamedSemaphore::release(unsigned n)
 void NamedSemaphore::unlinkName()
 {
     ::sem_unlink(m_strName.c_str());
+    ExitCleanup &cleanup = ExitCleanup::instance();
+    std::lock_guard<std::mutex> lock(cleanup.mutex);
+    cleanup.semaphores.erase(m_strName);
 }
 
 void announceClient(const std::string &socket, const std::string &clientName)
@@ -309,11 +351,17 @@ void announceClient(const std::string &socket, const std::string &clientName)
     ::mkdir(folder.c_str(), 0700);
     std::ofstream out(markerPath(socket, clientName), std::ios::trunc);
     out << ::getpid() << '\n' << clientName << '\n';
+    ExitCleanup &cleanup = ExitCleanup::instance();
+    std::lock_guard<std::mutex> lock(cleanup.mutex);
+    cleanup.markers.emplace(socket, clientName);
 }
 
 void withdrawClient(const std::string &socket, const std::string &clientName)
 {
     ::unlink(markerPath(socket, clientName).c_str());
+    ExitCleanup &cleanup = ExitCleanup::instance();
+    std::lock_guard<std::mutex> lock(cleanup.mutex);
+    cleanup.markers.erase({socket, clientName});
 }
 
 std::vector<std::string> liveClients(const std::string &socket)

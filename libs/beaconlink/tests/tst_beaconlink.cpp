@@ -58,6 +58,7 @@ private slots:
     void basicInformationIsMergedAndSent_data();
     void basicInformationIsMergedAndSent();
     void secondInterfaceForwardsToOneClient();
+    void normalExitRemovesWhatAClientLeft();
 };
 
 void TestBeaconlink::init()
@@ -265,6 +266,20 @@ void TestBeaconlink::secondInterfaceForwardsToOneClient()
     QVERIFY(two->queryBasicInfo("five"));
     QTRY_COMPARE(inbox.size(), 4);
     QCOMPARE(inbox.at(3).data, std::string("five"));
+}
+
+void TestBeaconlink::normalExitRemovesWhatAClientLeft()
+{
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    QProcess helper;
+    helper.start(QStringLiteral(TW_TEST_BIN_DIR "/beaconlink_exit_helper"), QStringList());
+    QVERIFY(helper.waitForFinished(5000));
+    QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("subscribed"));
+    QVERIFY(service.waitForLine("^subscribe .* leak$", 3000));
+    QString name = service.linesMatching("^subscribe .* leak$").first().section(' ', 1, 1);
+    QVERIFY(!QFile::exists("/dev/shm/sem." + name.replace('\\', '_')));
+    QVERIFY(QDir(IotcoredProcess::socketPath() + ".clients").entryList(QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBeaconlink)
