@@ -25,7 +25,7 @@ bool KScreenShotAnimation::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_pImageWidget && event->type() == QEvent::Paint && m_bFramePending) {
         m_bFramePending = false;
         // Announced once this paint has been handled and shown.
-        QMetaObject::invokeMethod(this, &KScreenShotAnimation::sigFirstFrame, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &KScreenShotAnimation::onFirstFrame, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -37,6 +37,17 @@ QRect KScreenShotAnimation::endGeometry(const QSize &size)
     const double w = size.width();
     const double h = size.height();
     return QRect(int(w * 0.3 / 2), int(h * 0.3 / 2), int(w * 0.7), int(h * 0.7));
+}
+
+void KScreenShotAnimation::onFirstFrame()
+{
+    // Without an audio device the effect only reports an error status: the capture goes on.
+    if (m_pSoundEffect) {
+        if (m_pSoundEffect->source() != m_urlSound)
+            m_pSoundEffect->setSource(m_urlSound);
+        m_pSoundEffect->play();
+    }
+    emit sigFirstFrame();
 }
 
 void KScreenShotAnimation::setImage(QImage image)
@@ -51,7 +62,7 @@ void KScreenShotAnimation::setAudioFilePath(QString path)
         m_pSoundEffect = new QSoundEffect(this);
         m_pSoundEffect->setVolume(1.0);
     }
-    m_pSoundEffect->setSource(QUrl::fromLocalFile(path));
+    m_urlSound = QUrl::fromLocalFile(path);
 }
 
 void KScreenShotAnimation::setAudiovolume(double volume)
@@ -71,9 +82,6 @@ void KScreenShotAnimation::start()
     m_bFramePending = true;
     showFullScreen();
     raise();
-    // Without an audio device the effect only reports an error status: the capture goes on.
-    if (m_pSoundEffect)
-        m_pSoundEffect->play();
     m_pImageWidget->show();
     if (!m_pAnimation) {
         m_pAnimation = new QPropertyAnimation(m_pImageWidget, "geometry", this);

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <log4cxx/logger.h>
@@ -26,6 +27,7 @@ public:
 
     void setImage(QImage image);
     // No sound until a file is set; a sound that cannot be played (no audio device) stays silent.
+    // The file is loaded and played once the first frame shows, so the picture comes first.
     void setAudioFilePath(QString path);
     void setAudiovolume(double volume);
     void setAnimationDuration(int duration);
@@ -45,7 +47,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void onFirstFrame();
+
     bool m_bFramePending = false;
+    QUrl m_urlSound;
     QSoundEffect *m_pSoundEffect = nullptr;
     QPropertyAnimation *m_pAnimation = nullptr;
     Widgetry::KImageDisplayWidget *m_pImageWidget = nullptr;

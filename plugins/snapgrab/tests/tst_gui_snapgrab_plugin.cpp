@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QToolButton>
 
 #include <tw/registry.h>
@@ -86,6 +87,7 @@ private slots:
     void okWithoutLessonSendsNothing();
     void cancelShowsToolbarAndClosesTool();
     void guidanceAskedWithBarCorners();
+    void shutterSoundWithFirstFrame();
     void resultScreens_data();
     void resultScreens();
     void resultWaitsForTheFlight();
@@ -426,6 +428,23 @@ void TestSnapgrabPlugin::guidanceAskedWithBarCorners()
     send(EKGuidanceFinished);
     QVERIFY(take().isEmpty());
     QVERIFY(c->funSelectBar()->isVisible());
+}
+
+// The shutter sound from the application folder plays once the picture shows; this machine has
+// no audio device, and the capture goes on all the same.
+void TestSnapgrabPlugin::shutterSoundWithFirstFrame()
+{
+    send(EKScreenshotUIShow);
+    send(EKLessonListForScreenshot, QString::fromUtf8(kSixLessons));
+    KScreenshotViewController *c = m_pPlugin->viewController();
+    QPointer<KScreenShotAnimation> pAnimation = c->screenShotAnimation();
+    QVERIFY(pAnimation && pAnimation->soundEffect());
+    QCOMPARE(pAnimation->animationDuration(), 500);
+    const QUrl wav = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Resources/audio/ScreenShotAnimation.wav");
+    QVERIFY(QFile::exists(wav.toLocalFile()));
+    QTRY_VERIFY_WITH_TIMEOUT(pAnimation && pAnimation->soundEffect()->source() == wav, 400);
+    QTRY_VERIFY_WITH_TIMEOUT(c->funSelectBar() && c->funSelectBar()->isVisible(), 5000);
+    QTRY_VERIFY(!pAnimation);
 }
 
 void TestSnapgrabPlugin::resultScreens_data()
