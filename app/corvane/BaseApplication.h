@@ -21,6 +21,12 @@ public:
     void initLog();
     // The folder above the product folder, ending in "/".
     QString logDirectory();
+    // SIGTERM and SIGINT (a session's end, kill, Ctrl+C) end the event loop with code 0, so
+    // the program shuts down as after a quit.
+    bool quitOnTerminationSignals();
+
+private slots:
+    void sltTerminationSignal();
 
 private:
     QString m_strAppName;

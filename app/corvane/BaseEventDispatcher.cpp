@@ -9,6 +9,11 @@ void BaseEventDispatcher::addModule(const QString &strName, BaseModule *pModule)
     m_mapModules.insert(strName, pModule);
 }
 
+void BaseEventDispatcher::removeModule(const QString &strName)
+{
+    m_mapModules.remove(strName);
+}
+
 void BaseEventDispatcher::addRoute(const QString &strFrom, const QString &strTo)
 {
     m_mapRoutes.insert(strFrom, strTo);

@@ -19,6 +19,8 @@ public:
     // The entry for the name becomes the module (replacing an earlier one).
     void addModule(const QString &strName, BaseModule *pModule);
     // Routes of one sender stand side by side; none replaces another.
+    // Events are no longer delivered to that name (its routes stay).
+    void removeModule(const QString &strName);
     void addRoute(const QString &strFrom, const QString &strTo);
     BaseModule *module(const QString &strName) const;
 

@@ -79,6 +79,22 @@ void BaseModuleManager::initModules()
         pModule->init();
 }
 
+void BaseModuleManager::releaseModules()
+{
+    // First no module hears or reaches another: a destructor that still emits goes nowhere.
+    for (BaseModule *pModule : qAsConst(m_lstModules)) {
+        if (m_pDispatcher) {
+            disconnect(pModule, nullptr, m_pDispatcher, nullptr);
+            m_pDispatcher->removeModule(pModule->name());
+        }
+    }
+    while (!m_lstModules.isEmpty()) {
+        BaseModule *pModule = m_lstModules.takeLast();
+        LOG4CXX_INFO(logger(), "release " << pModule->name().toStdString());
+        delete pModule;
+    }
+}
+
 QList<BaseModule *> BaseModuleManager::modules() const
 {
     return m_lstModules;

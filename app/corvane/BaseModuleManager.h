@@ -25,6 +25,10 @@ public:
     // that connection was made now.
     bool connectModule(const QString &strFrom, const QString &strTo);
     void initModules();
+    // Deletes the modules, the last loaded first, once no event is routed to or from them any
+    // more. Called when the event loop has returned, while logging still works: otherwise the
+    // libraries' unloading at process exit deletes them after the logging system is gone.
+    void releaseModules();
 
     QList<BaseModule *> modules() const;
 

@@ -24,3 +24,9 @@ bool KStickerApp::initApp()
     m_pModuleManager->initModules();
     return true;
 }
+
+void KStickerApp::releaseModules()
+{
+    if (m_pModuleManager)
+        m_pModuleManager->releaseModules();
+}

@@ -14,9 +14,11 @@ public:
 
     // Creates the dispatcher and the module manager, loads the modules and initialises them.
     bool initApp();
+    // Deletes the modules (last loaded first) once the event loop has returned.
+    void releaseModules();
 
 private:
-    // Created by initApp and kept until the process ends.
+    // Created by initApp and kept until the process ends (only the modules go before).
     KStickerModuleManager *m_pModuleManager = nullptr;
     KStickerEventDispachter *m_pEventDispatcher = nullptr;
 };

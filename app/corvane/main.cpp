@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(-1));
     if (!app.checkSingleInstance(QStringLiteral("ani.gtd.ntncqjan.qznlihbc.qtspw")))
         return 1;
+    app.quitOnTerminationSignals();
 
     app.initApp();
     app.setAppName(QStringLiteral("Tarnwell"));
@@ -23,5 +24,9 @@ int main(int argc, char *argv[])
     const QString strColor = QStringLiteral("#36c681");
     checkUpdate(false, QStringLiteral("Tarnwell"), QStringLiteral("3"), strColor, strColor, strColor);
 
-    return app.exec();
+    const int nExitCode = app.exec();
+    // The modules go now, while logging works; left to the libraries' unloading at process
+    // exit they would stop their threads and log after the logging system has gone.
+    app.releaseModules();
+    return nExitCode;
 }

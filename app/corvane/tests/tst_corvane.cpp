@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 const QString kFixtures = QStringLiteral(TW_CORVANE_FIXTURES);
@@ -315,6 +318,42 @@ private slots:
         QVERIFY(p->waitForFinished(15000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 7);
+    }
+
+    // However the loop ends, the modules are deleted, the last loaded first, while their log
+    // lines still reach the log file, and the process ends normally with the loop's code.
+    void modulesAreReleasedLastFirstAtExit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("code");
+        QTest::newRow("loop ends with 0") << "exit" << 0;
+        QTest::newRow("loop ends with 7") << "exit" << 7;
+        QTest::newRow("SIGTERM") << "term" << 0;
+        QTest::newRow("SIGINT") << "int" << 0;
+    }
+    void modulesAreReleasedLastFirstAtExit()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, code);
+        Installation inst;
+        QVERIFY(inst.ok());
+        if (how == "exit")
+            inst.env().insert("TW_FIXTURE_EXIT", QString::number(code));
+        QProcess *p = inst.start();
+        if (how != "exit") {
+            QVERIFY(inst.waitForJournal("Notestore loop"));
+            QVERIFY(inst.waitForStartupLine());
+            ::kill(pid_t(p->processId()), how == "term" ? SIGTERM : SIGINT);
+        }
+        QVERIFY(p->waitForFinished(15000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), code);
+        QCOMPARE(inst.journal().filter(" deleted"),
+                 (QStringList{"Notelink deleted", "Notedeck deleted", "Notestore deleted"}));
+        const QStringList teardown = inst.logLines().filter("fixture teardown of ");
+        QCOMPARE(teardown.size(), 3);
+        QVERIFY2(teardown[0].endsWith("Notelink") && teardown[1].endsWith("Notedeck") && teardown[2].endsWith("Notestore"),
+                 qPrintable(teardown.join('\n')));
     }
 
     void updaterGetsOneBase64Argument_data()
