@@ -73,6 +73,19 @@ bool prepareAndRun(QSqlQuery &query, const QString &statement, const QVariantLis
     return query.exec();
 }
 
+// Writes an error of a connection or query to Qt's debug output; false when there is none.
+// One arg() call, so a "%1" in the error text or place stays as it is.
+bool reportSqlError(const QSqlError &error, const QString &where, const QString &fallbackWhere, const QString &kind)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    qDebug().noquote() << QStringLiteral("%1->%2() --- %3%4] %5")
+                              .arg(QString::number(QDateTime::currentSecsSinceEpoch()),
+                                   where.isEmpty() ? fallbackWhere : where, kind, QString::number(int(error.type())),
+                                   error.text());
+    return true;
+}
+
 } // namespace
 
 KDBOperator *KDBOperator::getInstance()
@@ -410,15 +423,8 @@ bool KDBOperator::deleteRecords(const QString &connectionName, const QString &st
 bool KDBOperator::getDatabaseLastError(const QSqlDatabase &db, const QString &where)
 {
     try {
-        const QSqlError error = db.lastError();
-        if (error.type() == QSqlError::NoError)
-            return false;
-        const QString strWhere = where.isEmpty() ? QStringLiteral("KDBOperator::getDatabaseLastError") : where;
-        qDebug().noquote() << QStringLiteral("%1->%2() --- Database operate error :[%3] %4")
-                                  .arg(QDateTime::currentSecsSinceEpoch())
-                                  .arg(strWhere)
-                                  .arg(int(error.type()))
-                                  .arg(error.text());
+        return reportSqlError(db.lastError(), where, QStringLiteral("KDBOperator::getDatabaseLastError"),
+                              QStringLiteral("Database operate error :["));
     } catch (...) {
     }
     return true;
@@ -427,15 +433,8 @@ bool KDBOperator::getDatabaseLastError(const QSqlDatabase &db, const QString &wh
 bool KDBOperator::getQueryLastError(const QSqlQuery &query, const QString &where)
 {
     try {
-        const QSqlError error = query.lastError();
-        if (error.type() == QSqlError::NoError)
-            return false;
-        const QString strWhere = where.isEmpty() ? QStringLiteral("KDBOperator::getQueryLastError") : where;
-        qDebug().noquote() << QStringLiteral("%1->%2() --- Database query operate error :[code%3] %4")
-                                  .arg(QDateTime::currentSecsSinceEpoch())
-                                  .arg(strWhere)
-                                  .arg(int(error.type()))
-                                  .arg(error.text());
+        return reportSqlError(query.lastError(), where, QStringLiteral("KDBOperator::getQueryLastError"),
+                              QStringLiteral("Database query operate error :[code"));
     } catch (...) {
     }
     return true;
