@@ -1,5 +1,7 @@
 #include "JsonConfigFile.h"
 
+#include "JsonIntHelpers.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -44,24 +46,11 @@ bool JsonConfigFile::writeJsonFile(const std::wstring &path)
 
 std::string JsonConfigFile::getJsonString(const std::string &section, const std::string &key)
 {
-    const QJsonObject sectionObject =
-        QJsonValue(m_jsonObject[QString::fromStdString(section)]).toObject();
-    return sectionObject.value(QString::fromStdString(key)).toString().toStdString();
+    return getJsonSection(m_jsonObject, section).value(QString::fromStdString(key)).toString().toStdString();
 }
 
 void JsonConfigFile::setJsonString(const std::string &section, const std::string &key,
                                    const std::string &value)
 {
-    const QString strSection = QString::fromStdString(section);
-    const QString strKey = QString::fromStdString(key);
-    const QString strValue = QString::fromStdString(value);
-    if (!m_jsonObject.keys().contains(strSection)) {
-        QJsonObject fresh;
-        fresh.insert(strKey, strValue);
-        m_jsonObject.insert(strSection, fresh);
-        return;
-    }
-    QJsonObject sectionObject = m_jsonObject.value(strSection).toObject();
-    sectionObject.insert(strKey, strValue);
-    m_jsonObject.insert(strSection, sectionObject);
+    setJsonValue(m_jsonObject, section, key, QString::fromStdString(value));
 }

@@ -14,3 +14,8 @@ int getJsonInt(QJsonObject &json, std::string section, std::string key);
 // a new object holding only this key; otherwise the section's other keys stay. A section that
 // is not an object is replaced by one.
 void setJsonInt(QJsonObject &json, std::string section, std::string key, int value);
+
+// json[section] as an object (empty when missing or not an object), looked up like getJsonInt.
+QJsonObject getJsonSection(QJsonObject &json, const std::string &section);
+// Sets json[section][key] = value, treating the section like setJsonInt.
+void setJsonValue(QJsonObject &json, const std::string &section, const std::string &key, const QJsonValue &value);
