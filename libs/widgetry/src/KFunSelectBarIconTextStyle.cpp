@@ -7,6 +7,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include "WidgetryHelpers_p.h"
 #include "KFunSelectBarIconTextStyle_p.h"
 #include "widgetry/KToastWidget.h"
 #include "widgetry/KToolButton.h"
@@ -59,11 +60,7 @@ KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectB
 
 KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
 {
-    while (!m_lstButtons.isEmpty()) {
-        KToolButton *pButton = m_lstButtons.takeLast().second;
-        pButton->setParent(nullptr);
-        pButton->deleteLater();
-    }
+    releaseButtons(m_lstButtons);
     m_pLine->setParent(nullptr);
     m_pLine->deleteLater();
     m_pLine = nullptr;
@@ -174,10 +171,8 @@ KFunSelectBarIconTextStyle::~KFunSelectBarIconTextStyle()
 
 void KFunSelectBarIconTextStyle::addFunButton(KTFunSelectBarButtonInfo info)
 {
-    for (const auto &entry : qAsConst(d->m_lstButtons)) {
-        if (entry.first == info.strData)
-            return;
-    }
+    if (buttonWithData(d->m_lstButtons, info.strData))
+        return;
     KToolButton *pButton = new KToolButton;
     pButton->setObjectName(QString::fromLatin1(kFunctionButtonName));
     pButton->setButtonInfo(info.strNormalIcon, info.strHoverIcon, info.strPressedIcon, info.strText,
@@ -252,14 +247,7 @@ void KFunSelectBarIconTextStyle::setOKBtnStyle(QString enabledColour, QString en
 
 QString KFunSelectBarIconTextStyle::getCurrentSelectedBtnData() const
 {
-    QAbstractButton *pChecked = d->m_pButtonGroup->checkedButton();
-    if (!pChecked)
-        return QString();
-    for (const auto &entry : qAsConst(d->m_lstButtons)) {
-        if (entry.second == pChecked)
-            return entry.first;
-    }
-    return QString();
+    return checkedButtonData(d->m_pButtonGroup, d->m_lstButtons);
 }
 
 void KFunSelectBarIconTextStyle::buildUI()
@@ -286,10 +274,7 @@ void KFunSelectBarIconTextStyle::buildUI()
 
 void KFunSelectBarIconTextStyle::paintEvent(QPaintEvent *event)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
     QWidget::paintEvent(event);
 }
 

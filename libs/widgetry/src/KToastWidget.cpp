@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "KToastWidget_p.h"
+#include "WidgetryHelpers_p.h"
 #include "widgetry/Screenmetrics.h"
 
 namespace WIDGETRY_NAMESPACE {
@@ -208,10 +209,7 @@ void KToastWidget::setToastCloseIcon(QString path)
 
 void KToastWidget::paintEvent(QPaintEvent *event)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
     QWidget::paintEvent(event);
 }
 

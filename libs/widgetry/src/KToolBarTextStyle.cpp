@@ -11,6 +11,7 @@
 
 #include <tw/seams.h>
 
+#include "WidgetryHelpers_p.h"
 #include "KToolBarTextStyle_p.h"
 #include "widgetry/Screenmetrics.h"
 
@@ -32,11 +33,7 @@ KToolBarTextStylePrivate::KToolBarTextStylePrivate(KToolBarTextStyle *owner)
 
 KToolBarTextStylePrivate::~KToolBarTextStylePrivate()
 {
-    while (!m_lstButtons.isEmpty()) {
-        QPushButton *pButton = m_lstButtons.takeLast().second;
-        pButton->setParent(nullptr);
-        pButton->deleteLater();
-    }
+    releaseButtons(m_lstButtons);
     if (m_pLayout) {
         m_pLayout->setParent(nullptr);
         m_pLayout->deleteLater();
@@ -137,13 +134,10 @@ void KToolBarTextStyle::addFunButton(QString text, QString data)
 
 bool KToolBarTextStyle::setCheckedBtn(QString data)
 {
-    for (const auto &entry : qAsConst(d->m_lstButtons)) {
-        if (entry.first == data) {
-            entry.second->setChecked(true);
-            return true;
-        }
-    }
-    return false;
+    QPushButton *pButton = buttonWithData(d->m_lstButtons, data);
+    if (pButton)
+        pButton->setChecked(true);
+    return pButton != nullptr;
 }
 
 void KToolBarTextStyle::setButtonHeight(int height)
@@ -171,12 +165,8 @@ void KToolBarTextStyle::setExclusive(bool exclusive)
 
 void KToolBarTextStyle::setBtnEnable(QString data, bool enable)
 {
-    for (const auto &entry : qAsConst(d->m_lstButtons)) {
-        if (entry.first == data) {
-            entry.second->setEnabled(enable);
-            return;
-        }
-    }
+    if (QPushButton *pButton = buttonWithData(d->m_lstButtons, data))
+        pButton->setEnabled(enable);
 }
 
 void KToolBarTextStyle::setMargins(int left, int top, int right, int bottom)
@@ -193,14 +183,7 @@ void KToolBarTextStyle::setSpacing(int spacing)
 
 QString KToolBarTextStyle::getCurrentSelectedBtnID() const
 {
-    QAbstractButton *pChecked = d->m_pButtonGroup->checkedButton();
-    if (!pChecked)
-        return QString();
-    for (const auto &entry : qAsConst(d->m_lstButtons)) {
-        if (entry.second == pChecked)
-            return entry.first;
-    }
-    return QString();
+    return checkedButtonData(d->m_pButtonGroup, d->m_lstButtons);
 }
 
 QList<QPair<QString, QPushButton *>> KToolBarTextStyle::getButtons() const
@@ -215,10 +198,7 @@ void KToolBarTextStyle::setBtnResponseTimeInterval(int ms)
 
 void KToolBarTextStyle::paintEvent(QPaintEvent *event)
 {
-    QStyleOption option;
-    option.initFrom(this);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    paintStyledBackground(this);
     QFrame::paintEvent(event);
 }
 
