@@ -54,13 +54,7 @@ KFileViewerData::KFileViewerData()
     : QObject(nullptr)
 {
     Trace t("KFileViewerData");
-    initParas();
-    initHomeScreenInfo();
-    initPageInfo();
-    initPageZoomInfo();
-    initConfirmBox();
-    initRollingSize();
-    initRollingZoomSize();
+    initSizes();
     initSubjectMap();
     resetSelection();
 }
@@ -83,6 +77,11 @@ void KFileViewerData::resetForTest()
     m_bDeleted = false;
     m_bFirstShow = true;
     resetSelection();
+    initSizes();
+}
+
+void KFileViewerData::initSizes()
+{
     initParas();
     initHomeScreenInfo();
     initPageInfo();

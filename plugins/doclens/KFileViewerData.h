@@ -142,6 +142,8 @@ public:
 private:
     KFileViewerData();
     void resetSelection();
+    // The sizes and parameters below, in order (construction and resetForTest).
+    void initSizes();
     void initParas();
     void initHomeScreenInfo();
     void initPageInfo();

@@ -34,6 +34,26 @@ QString groupBoxStyle(int fontSize)
         .arg(r(16))
         .arg(r(8));
 }
+
+// One section of the page: a holder widget with a titled group box of a fixed height, a gap
+// above it.
+QWidget *section(QWidget *parent, const QString &objectName, const QString &title, const QString &style, int height,
+                 QGroupBox **box)
+{
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(objectName);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, r(18), 0, 0);
+    layout->setSpacing(0);
+    *box = new QGroupBox(title, holder);
+    (*box)->setContentsMargins(0, 0, 0, 0);
+    (*box)->setStyleSheet(style);
+    (*box)->setFixedHeight(height);
+    layout->addWidget(*box);
+    return holder;
+}
+
 } // namespace
 
 KTopicWidget::KTopicWidget(int nWidth, int nHeight, QWidget *parent)
@@ -81,17 +101,9 @@ void KTopicWidget::initUi()
     pageLayout->setSpacing(0);
 
     // Colours: row 1 centred between stretches, row 2 without.
-    auto *colorWidget = new QWidget(this);
-    colorWidget->setObjectName(QStringLiteral("QWidget_m_pColorWidget"));
-    colorWidget->setContentsMargins(0, 0, 0, 0);
-    auto *colorLayout = new QVBoxLayout(colorWidget);
-    colorLayout->setContentsMargins(0, r(18), 0, 0);
-    colorLayout->setSpacing(0);
-    auto *colorBox = new QGroupBox(QStringLiteral("颜色设置"), colorWidget);
-    colorBox->setContentsMargins(0, 0, 0, 0);
-    colorBox->setStyleSheet(groupStyle);
-    colorBox->setFixedHeight(m_paras.nColorGroupHeight);
-    colorLayout->addWidget(colorBox);
+    QGroupBox *colorBox = nullptr;
+    QWidget *colorWidget = section(this, QStringLiteral("QWidget_m_pColorWidget"), QStringLiteral("颜色设置"), groupStyle,
+                                   m_paras.nColorGroupHeight, &colorBox);
     auto *boxLayout = new QVBoxLayout(colorBox);
     boxLayout->setContentsMargins(r(20), 0, r(20), 0);
     boxLayout->setSpacing(r(24));
@@ -112,17 +124,9 @@ void KTopicWidget::initUi()
     boxLayout->addStretch(1);
 
     // Transparency.
-    auto *sliderWidget = new QWidget(this);
-    sliderWidget->setObjectName(QStringLiteral("QWidget_m_pSliderWidget"));
-    sliderWidget->setContentsMargins(0, 0, 0, 0);
-    auto *sliderLayout = new QVBoxLayout(sliderWidget);
-    sliderLayout->setContentsMargins(0, r(18), 0, 0);
-    sliderLayout->setSpacing(0);
-    auto *sliderBox = new QGroupBox(QStringLiteral("透明度设置"), sliderWidget);
-    sliderBox->setContentsMargins(0, 0, 0, 0);
-    sliderBox->setStyleSheet(groupStyle);
-    sliderBox->setFixedHeight(m_paras.nTransparentGroupHeight);
-    sliderLayout->addWidget(sliderBox);
+    QGroupBox *sliderBox = nullptr;
+    QWidget *sliderWidget = section(this, QStringLiteral("QWidget_m_pSliderWidget"), QStringLiteral("透明度设置"),
+                                    groupStyle, m_paras.nTransparentGroupHeight, &sliderBox);
     auto *sliderBoxLayout = new QHBoxLayout(sliderBox);
     sliderBoxLayout->setContentsMargins(r(24), 0, r(24), 0);
     sliderBoxLayout->setSpacing(0);
