@@ -1,0 +1,150 @@
+// The whole suite as installed: a copy of Corvane in a folder of its own with the built modules,
+// UI plug-ins and picture trees of build/bin beside it, on the 1920x1080 virtual display. A
+// normal close (the toolbar's "关闭") and a termination signal both end the process cleanly
+// with code 0: the modules stop their threads and log while the program is still whole.
+#include <QtTest>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+const QRect kToolbar(1596, 360, 262, 48);
+// The more-menu opens below the toolbar's right end; "关闭" is its fourth item.
+const QRect kMenu(1596 + 262 - 120, 360 + 48 + 12, 120, 4 * 48);
+const QPoint kMoreButton(1834, 384);
+const QPoint kCloseItem(1596 + 262 - 60, 360 + 48 + 12 + 3 * 48 + 24);
+
+QImage screenshot()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolerance = 6)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
+                && qAbs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+int countChanged(const QImage &a, const QImage &b, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+bool clickAt(const QPoint &p)
+{
+    return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}) == 0;
+}
+
+QString logText()
+{
+    QFile f(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+class TstCorvaneSuite : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void endsWithZero_data();
+    void endsWithZero();
+
+private:
+    QTemporaryDir m_app;
+    QProcess m_corvane;
+    QColor m_ball;
+};
+
+void TstCorvaneSuite::initTestCase()
+{
+    QVERIFY(m_app.isValid());
+    // The program itself is copied (its folder is where it finds its plug-ins), the rest linked.
+    for (const QFileInfo &f : QDir(TW_BIN_DIR).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString to = m_app.path() + "/" + f.fileName();
+        if (f.fileName() == QLatin1String("Corvane"))
+            QVERIFY(QFile::copy(f.filePath(), to));
+        else
+            QVERIFY(QFile::link(f.filePath(), to));
+    }
+    const QImage ball(m_app.path() + "/resources/images3840_2160/ToolBar/hid_appIcon.png");
+    QVERIFY(!ball.isNull());
+    m_ball = ball.pixelColor(0, 0);
+}
+
+void TstCorvaneSuite::cleanup()
+{
+    if (m_corvane.state() != QProcess::NotRunning) {
+        m_corvane.kill();
+        m_corvane.waitForFinished(5000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball), 0, 5000);
+}
+
+void TstCorvaneSuite::endsWithZero_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("toolbar close") << "close";
+    QTest::newRow("SIGTERM") << "term";
+}
+
+void TstCorvaneSuite::endsWithZero()
+{
+    QFETCH(QString, how);
+    // The product folder as the install step seeds it, afresh for each start.
+    const QString config = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra").removeRecursively();
+    QVERIFY(QDir().mkpath(config));
+    for (const QFileInfo &f : QDir(TW_SOURCE_DIR "/resources/config").entryInfoList(QDir::Files)) {
+        QVERIFY(QFile::copy(f.filePath(), config + f.fileName()));
+        QFile::setPermissions(config + f.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    m_corvane.setProgram(m_app.path() + "/Corvane");
+    m_corvane.setWorkingDirectory(m_app.path());
+    m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_corvane.setStandardOutputFile(QProcess::nullDevice());
+    m_corvane.start();
+    QVERIFY(m_corvane.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Tarnwell.exe  startup."), 10000);
+
+    if (how == "close") {
+        const QImage before = screenshot();
+        QVERIFY(clickAt(kMoreButton));
+        QTRY_VERIFY_WITH_TIMEOUT(countChanged(before, screenshot(), kMenu) > kMenu.width() * kMenu.height() / 2, 10000);
+        QVERIFY(clickAt(kCloseItem));
+    } else {
+        ::kill(pid_t(m_corvane.processId()), SIGTERM);
+    }
+    QVERIFY(m_corvane.waitForFinished(20000));
+    QCOMPARE(m_corvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_corvane.exitCode(), 0);
+    // Every module was torn down by the program, the model last.
+    const QString log = logText();
+    const int link = log.indexOf("release Notelink"), deck = log.indexOf("release Notedeck"),
+              store = log.indexOf("release Notestore");
+    QVERIFY2(link >= 0 && link < deck && deck < store, qPrintable(log.right(2000)));
+}
+
+QTEST_MAIN(TstCorvaneSuite)
+#include "tst_gui_corvane_suite.moc"
