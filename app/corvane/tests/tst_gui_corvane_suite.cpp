@@ -121,7 +121,7 @@ void TstCorvaneSuite::endsWithZero()
 
     m_corvane.setProgram(m_app.path() + "/Corvane");
     m_corvane.setWorkingDirectory(m_app.path());
-    m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start();
     QVERIFY(m_corvane.waitForStarted(5000));
@@ -137,8 +137,15 @@ void TstCorvaneSuite::endsWithZero()
         ::kill(pid_t(m_corvane.processId()), SIGTERM);
     }
     QVERIFY(m_corvane.waitForFinished(20000));
+    const QByteArray err = m_corvane.readAllStandardError();
     QCOMPARE(m_corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_corvane.exitCode(), 0);
+    // Every module and UI plug-in loaded (before logging is set up, their lines go to stderr):
+    // a plug-in with an unresolved symbol would be skipped with only a log line.
+    for (const char *name : {"Notestore", "Notedeck", "Notelink", "Snapgrab", "Dockstrip", "Doclens", "Walkthru", "Prefpane"}) {
+        const QByteArray line = "load " + QFile::encodeName(m_app.path()) + "/" + name + " ok";
+        QVERIFY2(err.contains(line), err.right(4000).constData());
+    }
     // Every module was torn down by the program, the model last.
     const QString log = logText();
     const int link = log.indexOf("release Notelink"), deck = log.indexOf("release Notedeck"),
