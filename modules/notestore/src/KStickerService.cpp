@@ -407,7 +407,13 @@ void KStickerService::requestConfigData()
             strText = pUtils->aesDecrypt(cached);
     } else {
         strText = pUtils->aesDecrypt(bytes);
-        pUtils->saveFile(strFolder, strName, QString::fromUtf8(bytes));
+        // Only a download that opens to a document replaces the cache: a server answering
+        // garbage must not leave the next start without a server with nothing to fall back on.
+        if (QJsonDocument::fromJson(strText.toUtf8()).isObject())
+            pUtils->saveFile(strFolder, strName, QString::fromUtf8(bytes));
+        else
+            LOG4CXX_WARN(notestore::logger(), "service configuration download of " << bytes.size()
+                                                  << " bytes does not open to a JSON object; cached copy kept");
         m_bConfigLoaded = true;
     }
     operatConfigData(strText);

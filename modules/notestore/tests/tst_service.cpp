@@ -29,6 +29,8 @@ private slots:
     void cacheUsedWhenServerDown();
     void corruptDownloadOrCacheKeepsSettings_data();
     void corruptDownloadOrCacheKeepsSettings();
+    void garbageDownloadKeepsGoodCache_data();
+    void garbageDownloadKeepsGoodCache();
     void checkDeviceExist_data();
     void checkDeviceExist();
     void deletePicsRetried();
@@ -330,12 +332,48 @@ void TestService::corruptDownloadOrCacheKeepsSettings()
     QList<KLesson> after;
     KDBOperator::getInstance()->getLessons(after);
     QCOMPARE(after, before);
-    if (!download.isEmpty()) {
-        // A download replaces the cache even when it cannot be opened.
-        QFile file(classroom::configDir() + "tarnwell.dat");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), download);
+    if (!download.isEmpty())   // a download that does not open is never cached
+        QVERIFY(!QFile::exists(classroom::configDir() + "tarnwell.dat"));
+}
+
+void TestService::garbageDownloadKeepsGoodCache_data()
+{
+    QTest::addColumn<QByteArray>("download");
+    QTest::newRow("not hexadecimal") << QByteArray("<html>502 Bad Gateway</html>");
+    QTest::newRow("sealed with another key") << QByteArray("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    QTest::newRow("cut short") << classroom::seal(classroom::serviceDocument(m_peers)).left(40);
+    QTest::newRow("not JSON") << classroom::seal(QByteArray("{\"oss\": broken"));
+    QTest::newRow("a JSON array") << classroom::seal(QByteArray("[1,2,3]"));
+}
+
+void TestService::garbageDownloadKeepsGoodCache()
+{
+    QFETCH(QByteArray, download);
+    // A good round caches the configuration of a bucket of its own.
+    const QByteArray good = classroom::seal(classroom::serviceDocument(m_peers, "good-bucket"));
+    QVERIFY(m_peers.setConfigDocument(good));
+    {
+        auto first = readyService();
+        QVERIFY(first);
     }
+    // The server then answers garbage: the round counts as done, the cache stays as it was.
+    QVERIFY(m_peers.setConfigDocument(download));
+    {
+        KStickerService second;
+        QTRY_VERIFY_WITH_TIMEOUT(second.configRounds() >= 1, 15000);
+        QVERIFY(second.configLoaded());
+        QCOMPARE(second.ossConfig().bucketName(), std::string());
+    }
+    QFile cache(classroom::configDir() + "tarnwell.dat");
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    QCOMPARE(cache.readAll(), good);
+    cache.close();
+
+    // The next start without a server applies the cached settings.
+    QVERIFY(m_peers.setMode("config", "refuse"));
+    KStickerService third;
+    QTRY_COMPARE_WITH_TIMEOUT(third.ossConfig().bucketName(), std::string("good-bucket"), 15000);
+    QVERIFY(!third.configLoaded());
 }
 
 void TestService::checkDeviceExist_data()
