@@ -99,17 +99,6 @@ void clickAt(const QPoint &p)
     QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
 }
 
-// A press, a move in steps and a release, as a finger would drag.
-void dragBy(const QPoint &from, const QPoint &offset)
-{
-    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
-    for (int i = 1; i <= 10; ++i) {
-        const QPoint p = from + offset * i / 10;
-        QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
-        QTest::qWait(20);
-    }
-    QVERIFY(xdotool({"mouseup", "1"}));
-}
 
 QString today()
 {
@@ -176,11 +165,13 @@ private:
     QRect findOnScreen(const QColor &colour, const QRect &area = kScreen, int minimum = 100, int maxExtent = 160);
     void clickPicture(const QColor &colour, const QRect &area = kScreen);
     bool toolbarShown();
+    void dragBy(const QPoint &from, const QPoint &offset);
     bool deviceHeard(const QString &op, const QString &text = QString());
     void confirmWithLesson(const QString &iconStem);
 
     tw::peers::PeersProcess m_peers;
     QProcess m_corvane;
+    QByteArray m_corvaneErr;  // Corvane's standard error so far (also passed on to ours)
     std::unique_ptr<Backdrop> m_pBackdrop;
     QString m_strUrlLog;
 };
@@ -203,6 +194,12 @@ void TestSnapgrabEndToEnd::initTestCase()
     QVERIFY(classroom::readJson("guidanceparas.json").value("tips").toObject().value("tipenable").toInt(-1) == 0);
     QVERIFY(classroom::writeJson("guidanceparas.json", QJsonObject{{"tips", QJsonObject{{"tipenable", 1}}}}));
     QVERIFY(m_peers.start());
+
+    connect(&m_corvane, &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray err = m_corvane.readAllStandardError();
+        m_corvaneErr += err;
+        fwrite(err.constData(), 1, size_t(err.size()), stderr);
+    });
 
     m_pBackdrop = std::make_unique<Backdrop>();
     m_pBackdrop->show();
@@ -248,7 +245,7 @@ void TestSnapgrabEndToEnd::startSuite()
 {
     m_corvane.setProgram(kBin + "/Corvane");
     m_corvane.setWorkingDirectory(kBin);
-    m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardOutputFile(QDir::current().absoluteFilePath("corvane-out.txt"), QIODevice::Append);
     m_corvane.start();
     QVERIFY(m_corvane.waitForStarted(5000));
@@ -284,6 +281,23 @@ bool TestSnapgrabEndToEnd::deviceHeard(const QString &op, const QString &text)
             return true;
     }
     return false;
+}
+
+// A press, a move in steps and a release, as a finger would drag. The cut tool reads the pointer
+// when it handles the press: the moves start once it has (it says so on standard error), or a
+// busy machine would lose the first step.
+void TestSnapgrabEndToEnd::dragBy(const QPoint &from, const QPoint &offset)
+{
+    const QByteArray pressed("mousePressEvent pos is");
+    const int nPressesBefore = m_corvaneErr.count(pressed);
+    QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_corvaneErr.count(pressed) > nPressesBefore, 5000);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = from + offset * i / 10;
+        QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+        QTest::qWait(20);
+    }
+    QVERIFY(xdotool({"mouseup", "1"}));
 }
 
 // The toolbar's "查看" icon lies outside the captured picture, so it shows only with the toolbar.
