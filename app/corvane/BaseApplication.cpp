@@ -93,5 +93,8 @@ void BaseApplication::sltTerminationSignal()
     while (::read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
     }
     LOG4CXX_INFO(log4cxx::Logger::getLogger(m_strAppName.toStdString()), "termination signal: quitting");
+    // Should the shutdown hang, a second signal ends the process at once.
+    for (int nSignal : {SIGTERM, SIGINT})
+        ::signal(nSignal, SIG_DFL);
     exit(0);
 }
