@@ -31,6 +31,15 @@ int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolera
     return n;
 }
 
+int countChanged(const QImage &a, const QImage &b, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
 QImage screenshot()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -73,8 +82,11 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QVERIFY(countNear(shot, QRect(1596 + 57, 360, 204, 48), Qt::white, 40) > 20);
 
     // More button, then the fourth item "关闭" of the menu that opens below the toolbar.
+    // The menu (120 wide, four items of 48) covers the black screen under the toolbar's right end.
+    const QRect menu(1596 + 262 - 120, 360 + 48 + 12, 120, 4 * 48);
+    const QImage closed = screenshot();
     QVERIFY(xdotool({"mousemove", "1834", "384", "click", "1"}));
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(countChanged(closed, screenshot(), menu) > menu.width() * menu.height() / 2, 10000);
     QVERIFY(xdotool({"mousemove", QString::number(1596 + 262 - 60), QString::number(360 + 48 + 12 + 3 * 48 + 24), "click", "1"}));
     QVERIFY(corvane.waitForFinished(10000));
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
