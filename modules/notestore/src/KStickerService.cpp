@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -224,15 +225,32 @@ KSticker KStickerService::add(const QString &stickerName)
     return sticker;
 }
 
+namespace {
+
+// Deletes the sticker's file, then its row; true when both went. While the file cannot be
+// removed the row stays, so the sticker is still listed and can be deleted again. An unknown
+// name has no path: nothing to delete, and the working folder is never touched.
+bool removeFileAndRow(const KSticker &sticker)
+{
+    const QString strPath = sticker.stickerPath();
+    const bool bFile = KStickerUtils::getInstance()->delFile(strPath);
+    if (!bFile && !strPath.isEmpty() && (QFileInfo::exists(strPath) || QFileInfo(strPath).isSymLink())) {
+        LOG4CXX_WARN(notestore::logger(), "sticker file could not be removed, its row is kept: " << strPath.toStdString());
+        return false;
+    }
+    const bool bRow = !sticker.stickerName().isEmpty()
+        && KDBOperator::getInstance()->deleteStickerByName(sticker.stickerName());
+    return bFile && bRow;
+}
+
+} // namespace
+
 bool KStickerService::removeDb(const QString &stickerName)
 {
     KScopeLog scope("KStickerService::removeDb");
     KSticker sticker;
     KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
-    // An unknown name has no path: nothing to delete, and the working folder is never touched.
-    const bool bFile = KStickerUtils::getInstance()->delFile(sticker.stickerPath());
-    const bool bRow = !sticker.stickerName().isEmpty() && KDBOperator::getInstance()->deleteStickerByName(stickerName);
-    return bFile && bRow;
+    return removeFileAndRow(sticker);
 }
 
 bool KStickerService::removeToServer(const QString &stickerName)
@@ -252,10 +270,9 @@ bool KStickerService::remove(const QString &stickerName)
 bool KStickerService::remove(const KSticker &sticker)
 {
     KScopeLog scope("KStickerService::remove");
-    const bool bFile = KStickerUtils::getInstance()->delFile(sticker.stickerPath());
-    const bool bRow = KDBOperator::getInstance()->deleteStickerByName(sticker.stickerName());
+    const bool bRemoved = removeFileAndRow(sticker);
     deleteToServer(QStringList{sticker.stickerName()});
-    return bFile && bRow;
+    return bRemoved;
 }
 
 int KStickerService::getSticker(const KLesson &lesson)

@@ -97,22 +97,18 @@ bool KStickerUtils::delFile(const QString &path)
         return false;
     // Links are removed themselves, never followed: a link to a folder outside the storage
     // must not take that folder's contents with it.
-    if (!info.isDir() || info.isSymLink()) {
-        QFile::remove(path);
-        return true;
-    }
+    if (!info.isDir() || info.isSymLink())
+        return QFile::remove(path);
+    // A failed removal does not stop the others, but the caller learns that something stayed.
+    bool bAllGone = true;
     QDir dir(path);
     const QFileInfoList entries = dir.entryInfoList(kAllEntries);
     for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            delFile(entry.filePath());
-            dir.rmdir(entry.fileName());
-        } else {
-            QFile::remove(entry.filePath());
-        }
+        const bool bGone = entry.isDir() && !entry.isSymLink() ? delFile(entry.filePath())   // removes the folder too
+                                                              : QFile::remove(entry.filePath());
+        bAllGone = bGone && bAllGone;
     }
-    QDir().rmdir(path);
-    return true;
+    return QDir().rmdir(path) && bAllGone;
 }
 
 bool KStickerUtils::delFilesBeforeDate(const QString &day)

@@ -24,7 +24,8 @@ public:
     bool saveFile(const QString &dir, const QString &fileName, const QString &text);
     // True when the folder exists or could be created with all missing parents.
     bool makeDir(const QString &path);
-    // Deletes a file, or a folder with everything in it. False when path names nothing.
+    // Deletes a file, or a folder with everything in it. False when path names nothing or
+    // when anything could not be removed (the rest is still removed).
     bool delFile(const QString &path);
     // Deletes the entries of the sticker storage folder whose names sort before day.
     bool delFilesBeforeDate(const QString &day);

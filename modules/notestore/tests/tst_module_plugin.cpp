@@ -2,6 +2,7 @@
 // per event, and teardown while transfers are in flight.
 #include "BaseModule.h"
 #include "NotestoreClassroom.h"
+#include "Undeletable.h"
 
 #include <QElapsedTimer>
 #include <QPluginLoader>
@@ -23,6 +24,34 @@ QJsonObject addStickerEvent()
     return e;
 }
 
+// The "Extra" of the first answer named action, waiting for it; empty when none came.
+QJsonObject takeAnswer(QSignalSpy &spy, const QString &action)
+{
+    QJsonObject extra;
+    const bool bCame = QTest::qWaitFor([&] {
+        for (int i = 0; i < spy.size(); ++i) {
+            const QJsonObject json = spy.at(i).at(0).toJsonObject();
+            if (json.value("Action").toString() == action) {
+                extra = json.value("Extra").toObject();
+                spy.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }, 15000);
+    return bCame ? extra : QJsonObject();
+}
+
+// The path of the listed sticker of lesson 1 with that name; empty when it is not listed.
+QString listedPath(BaseModule *module, QSignalSpy &spy, const QString &name)
+{
+    module->sltHandleEvent(moduleEvent("getSticker", {{"lessonId", 1}}));
+    for (const QJsonValue &v : takeAnswer(spy, "getStickerResult").value("stickerList").toArray())
+        if (v.toObject().value("stickerName").toString() == name)
+            return v.toObject().value("stickerPath").toString();
+    return QString();
+}
+
 } // namespace
 
 class TestModulePlugin : public QObject
@@ -32,6 +61,7 @@ private slots:
     void initTestCase();
     void answersAndTheirThreads();
     void noEventObjectsLeft();
+    void deleteStickerWhoseFileStays();
     void teardownWithTransfersInFlight();
 
 private:
@@ -96,6 +126,32 @@ void TestModulePlugin::noEventObjectsLeft()
     QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
+}
+
+void TestModulePlugin::deleteStickerWhoseFileStays()
+{
+    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    m_pModule->sltHandleEvent(addStickerEvent());
+    const QString name = takeAnswer(spy, "addStickerResult").value("stickerName").toString();
+    QVERIFY(!name.isEmpty());
+    const QString path = listedPath(m_pModule, spy, name);
+    QVERIFY(QFile::exists(path));
+
+    // The file cannot be removed: a failure, and the sticker stays listed with its file.
+    Undeletable keep(path);
+    if (!keep.ok())
+        QSKIP("no way to make a file undeletable here");
+    m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", name}}));
+    QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", 2}, {"stickerName", name}}));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(listedPath(m_pModule, spy, name), path);
+
+    // Once it can be removed, deleting again succeeds and the sticker is gone.
+    keep.release();
+    m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", name}}));
+    QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", 1}, {"stickerName", name}}));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(listedPath(m_pModule, spy, name), QString());
 }
 
 void TestModulePlugin::teardownWithTransfersInFlight()

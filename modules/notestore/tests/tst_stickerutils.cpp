@@ -1,8 +1,10 @@
 // File helpers of the sticker model: folders, whole-file I/O, deletion, the day-folder clean-up
 // and the retention cut-off under an injected clock.
 #include "KStickerUtils.h"
+#include "Undeletable.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -125,6 +127,38 @@ private slots:
         QVERIFY(m_pUtils->delFile(tmp.path() + "/tree"));
         QVERIFY(!QFileInfo::exists(tmp.path() + "/tree"));
         QVERIFY(QFile::exists(tmp.path() + "/outside/keep.jpg"));
+    }
+
+    // A removal that fails is reported; everything else is still removed.
+    void delFileReportsWhatStayed_data()
+    {
+        QTest::addColumn<QString>("target");   // what delFile is asked to delete
+        QTest::addColumn<QString>("stuck");    // the file that cannot be removed
+        QTest::addColumn<QStringList>("left"); // what remains of the temporary folder
+        QTest::newRow("the file itself") << "day/a.jpg" << "day/a.jpg" << QStringList{"day", "day/a.jpg", "day/b.jpg", "day/sub", "day/sub/.hidden", "day/sub/c.jpg"};
+        QTest::newRow("a file deep in the tree") << "day" << "day/sub/deeper/a.jpg"
+                                                 << QStringList{"day", "day/sub", "day/sub/deeper", "day/sub/deeper/a.jpg"};
+    }
+    void delFileReportsWhatStayed()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, stuck);
+        QFETCH(QStringList, left);
+        QTemporaryDir tmp;
+        touch(tmp.filePath(stuck));
+        for (const char *other : {"day/b.jpg", "day/sub/c.jpg", "day/sub/.hidden"})
+            touch(tmp.filePath(other));
+        Undeletable keep(tmp.filePath(stuck));
+        if (!keep.ok())
+            QSKIP("no way to make a file undeletable here");
+        QVERIFY(!m_pUtils->delFile(tmp.filePath(target)));
+        keep.release();
+        QStringList found;
+        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(tmp.path()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, left);
     }
 
     // Today minus the retention period, negative periods counting as 0.
