@@ -28,8 +28,10 @@ tw_classroom() {
   stats_secret=$(cat "$state/stats-secret")
 
   rm -f "$state/ports"
+  # The secrets go by file: arguments show in every process listing.
   "$peers" --data "$state/objects" --ports-file "$state/ports" --access-key-id "$access_id" \
-    --access-key-secret "$access_secret" --stats-secret "$stats_secret" >"$state/peers.log" 2>&1 &
+    --access-key-secret-file "$state/access-key-secret" --stats-secret-file "$state/stats-secret" \
+    >"$state/peers.log" 2>&1 &
   local pid=$!
   local _
   for _ in $(seq 100); do

@@ -42,11 +42,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption keyId("access-key-id", "Access key id the storage accepts.", "id", "tw-test-access-id");
     const QCommandLineOption keySecret("access-key-secret", "Access key secret the storage checks signatures with.", "secret", "tw-test-access-secret");
     const QCommandLineOption statsSecret("stats-secret", "Secret the statistics endpoint checks \"restauth\" with.", "secret", "tw-test-stats-secret");
+    const QCommandLineOption keySecretFile("access-key-secret-file", "Read the access key secret from this file (kept out of process listings).", "file");
+    const QCommandLineOption statsSecretFile("stats-secret-file", "Read the statistics secret from this file (kept out of process listings).", "file");
     const QCommandLineOption configFile("config-file", "File whose bytes the configuration download serves (sealed hexadecimal text).", "file");
     const QCommandLineOption portsFile("ports-file", "Also write the ports line to this file.", "file");
     const QCommandLineOption withParent("exit-with-parent", "End when the starting process ends.");
     parser.addOptions({data, bind, storagePort, devicePort, statsPort, configPort, controlPort, keyId, keySecret,
-                       statsSecret, configFile, portsFile, withParent});
+                       statsSecret, keySecretFile, statsSecretFile, configFile, portsFile, withParent});
     parser.process(app);
 
     if (parser.isSet(withParent)) {
@@ -74,8 +76,27 @@ int main(int argc, char *argv[])
         return 2;
     }
     settings.accessKeyId = parser.value(keyId).toUtf8();
-    settings.accessKeySecret = parser.value(keySecret).toUtf8();
-    settings.statsSecret = parser.value(statsSecret).toUtf8();
+    // A secret comes from its option or from its file, not both.
+    auto secret = [&](const QCommandLineOption &given, const QCommandLineOption &file, QByteArray &out) {
+        if (!parser.isSet(file)) {
+            out = parser.value(given).toUtf8();
+            return true;
+        }
+        if (parser.isSet(given))
+            return false;
+        QFile f(parser.value(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        out = f.readAll();
+        while (out.endsWith('\n') || out.endsWith('\r'))
+            out.chop(1);
+        return !out.isEmpty();
+    };
+    if (!secret(keySecret, keySecretFile, settings.accessKeySecret)
+        || !secret(statsSecret, statsSecretFile, settings.statsSecret)) {
+        std::fprintf(stderr, "tw-peers: a secret file is unreadable or empty, or given beside its option\n");
+        return 2;
+    }
     if (parser.isSet(configFile)) {
         QFile f(parser.value(configFile));
         if (!f.open(QIODevice::ReadOnly)) {

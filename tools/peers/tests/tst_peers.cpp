@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QtTest>
@@ -47,6 +48,15 @@ Answer http(quint16 port, const QByteArray &method, const QByteArray &target, co
         a.body = raw.mid(end + 4);
     }
     return a;
+}
+
+// "Authorization" and "Date" headers of a storage PUT without Content-MD5 and Content-Type.
+QByteArray signedPutHeaders(const QByteArray &resource, const QByteArray &secret)
+{
+    const QByteArray date = QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1();
+    const QByteArray signature = QMessageAuthenticationCode::hash("PUT\n\n\n" + date + "\n" + resource, secret,
+                                                                  QCryptographicHash::Sha1).toBase64();
+    return "Date: " + date + "\r\nAuthorization: OSS " + tw::peers::PeersProcess::accessKeyId() + ":" + signature + "\r\n";
 }
 
 QByteArray signForm(const QByteArray &form, const QByteArray &secret)
@@ -292,6 +302,53 @@ private slots:
             got += s.readAll();
         QCOMPARE(got.count("HTTP/1.1 200 OK"), 2);
         QCOMPARE(m_peers.requests("device").size(), 2);
+    }
+
+    // Secrets read from files never show up in the process listing; the file's last line break
+    // is not part of the secret.
+    void secretsFromFiles_data()
+    {
+        QTest::addColumn<QByteArray>("accessFile");   // content; empty: no file option
+        QTest::addColumn<QByteArray>("statsFile");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("both from files") << QByteArray("file-access-secret") << QByteArray("file-stats-secret\n")
+                                         << QStringList() << true;
+        QTest::newRow("stats only") << QByteArray() << QByteArray("file-stats-secret\r\n") << QStringList() << true;
+        QTest::newRow("empty file") << QByteArray() << QByteArray("\n") << QStringList() << false;
+        QTest::newRow("file beside its option") << QByteArray("file-access-secret") << QByteArray()
+                                                << QStringList{"--access-key-secret", "x"} << false;
+    }
+    void secretsFromFiles()
+    {
+        QFETCH(QByteArray, accessFile);
+        QFETCH(QByteArray, statsFile);
+        QFETCH(QStringList, extra);
+        QFETCH(bool, starts);
+        QTemporaryDir dir;
+        QStringList args = extra;
+        auto secretFile = [&](const QByteArray &content, const QString &option) {
+            if (content.isEmpty())
+                return;
+            QFile f(dir.filePath(option));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            args << "--" + option << f.fileName();
+        };
+        secretFile(accessFile, "access-key-secret-file");
+        secretFile(statsFile, "stats-secret-file");
+        tw::peers::PeersProcess peers;
+        QCOMPARE(peers.start(args, 5000), starts);
+        if (!starts)
+            return;
+
+        const QByteArray accessSecret = accessFile.isEmpty() ? tw::peers::PeersProcess::accessKeySecret() : accessFile.trimmed();
+        const QByteArray statsSecret = statsFile.trimmed();
+        QCOMPARE(http(peers.storagePort(), "PUT", "/bucket/a.jpg", "data", signedPutHeaders("/bucket/a.jpg", accessSecret)).status, 200);
+        QCOMPARE(http(peers.storagePort(), "PUT", "/bucket/b.jpg", "data", signedPutHeaders("/bucket/b.jpg", "other")).status, 403);
+        const QByteArray form = "appname=ab&resttime=123&useraction=%7B%7D&";
+        QCOMPARE(http(peers.statsPort(), "POST", "/", signForm(form, statsSecret)).status, 200);
+        QCOMPARE(http(peers.statsPort(), "POST", "/", signForm(form, tw::peers::PeersProcess::statsSecret())).status, 403);
     }
 
     void faultModes_data()
