@@ -17,9 +17,14 @@ QPixmap scaledPicture(const QString &path, const QSize &size)
 
 QString KDefaultWidget::picturePathFor(int nType)
 {
-    return QStringLiteral("%1/resources/images3840_2160/FileViewer/hid_default_nohomework%2.png")
-        .arg(QCoreApplication::applicationDirPath())
-        .arg(nType);
+    return picturePathFor(QCoreApplication::applicationDirPath(), nType);
+}
+
+QString KDefaultWidget::picturePathFor(const QString &strAppDir, int nType)
+{
+    // Concatenated: a folder holding "%1" must not take the category's place.
+    return strAppDir + QStringLiteral("/resources/images3840_2160/FileViewer/hid_default_nohomework")
+        + QString::number(nType) + QStringLiteral(".png");
 }
 
 KDefaultWidget::KDefaultWidget(QWidget *parent, int nType)

@@ -25,6 +25,8 @@ public:
     int category() const { return m_nType; }
 
     static QString picturePathFor(int nType);
+    // The picture of a category below the program folder strAppDir.
+    static QString picturePathFor(const QString &strAppDir, int nType);
 
 private:
     FvPageInfo m_pageInfo;

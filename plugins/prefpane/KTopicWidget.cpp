@@ -147,13 +147,9 @@ void KTopicWidget::initUi()
             "border-radius:%7px}QSlider::sub-page:horizontal{background:qlineargradient(spread : pad, x1 : 0, "
             "y1 : 1, x2 : 0, y2 : 0, stop : 0 #36c681, stop:0.25 #36c681, stop:0.5 #36c681, stop:1 #36c681);"
             "border-radius:%7px}")
-            .arg(r(1))
-            .arg(r(8))
-            .arg(r(12))
-            .arg(m_strImagePath)
-            .arg(r(32))
-            .arg(r(12))
-            .arg(m_paras.nRadius));
+            // One call: the program folder in the image path may hold "%1"-like text.
+            .arg(QString::number(r(1)), QString::number(r(8)), QString::number(r(12)), m_strImagePath,
+                 QString::number(r(32)), QString::number(r(12)), QString::number(m_paras.nRadius)));
     sliderBoxLayout->addWidget(m_pSlider);
 
     // "恢复默认" at the bottom right.

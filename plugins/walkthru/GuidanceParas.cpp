@@ -69,13 +69,22 @@ void GuidanceParas::initStepGeometry()
     }
 }
 
+StepImages GuidanceParas::stepImagesFor(const QString &strAppDir, int nStep)
+{
+    // Concatenated: a folder holding "%1" must not take the step number's place.
+    const QString strFolder = strAppDir + QStringLiteral("/resources/images3840_2160/KGuidanceUI/");
+    StepImages images;
+    images.strStepImage = strFolder + QStringLiteral("hid_guidance_setp") + QString::number(nStep) + QStringLiteral(".png");
+    images.strUncheckedImage = strFolder + QStringLiteral("hid_guidance_uncheck.png");
+    images.strCheckedImage = strFolder + QStringLiteral("hid_guidance_checked.png");
+    return images;
+}
+
 void GuidanceParas::initPaths()
 {
     const QString strDir = QCoreApplication::applicationDirPath();
     const QString strFolder = strDir + QStringLiteral("/resources/images3840_2160/KGuidanceUI/");
-    m_stepImages.strStepImage = QStringLiteral("%1/resources/images3840_2160/KGuidanceUI/hid_guidance_setp%2.png").arg(strDir).arg(m_nStep);
-    m_stepImages.strUncheckedImage = QStringLiteral("%1/resources/images3840_2160/KGuidanceUI/hid_guidance_uncheck.png").arg(strDir);
-    m_stepImages.strCheckedImage = QStringLiteral("%1/resources/images3840_2160/KGuidanceUI/hid_guidance_checked.png").arg(strDir);
+    m_stepImages = stepImagesFor(strDir, m_nStep);
 
     CarouselParas &c = m_carouselParas;
     c.nWidth = scaled(1000);

@@ -68,6 +68,8 @@ public:
 
     StepGeometry getStepGeometry() const { return m_stepGeometry; }
     StepImages getStepImages() const { return m_stepImages; }
+    // The pictures of a step below the program folder strAppDir.
+    static StepImages stepImagesFor(const QString &strAppDir, int nStep);
     CarouselParas getCarouselParas() const { return m_carouselParas; }
 
 private:

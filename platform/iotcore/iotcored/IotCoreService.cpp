@@ -183,17 +183,17 @@ std::string IotCoreService::fetch(const std::string &client)
 {
     auto it = m_mapClient.find(client);
     if (it == m_mapClient.end()) {
-        trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchUnknownClient)));
+        trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchUnknownClient))));
         return iotc::encodeFrame(iotc::FetchUnknownClient, {std::string(), std::string()});
     }
     Client &c = it->second;
     if (c.queMessage.empty()) {
-        trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchNothing)));
+        trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchNothing))));
         return iotc::encodeFrame(iotc::FetchNothing, {std::string(), std::string()});
     }
     std::pair<std::string, std::string> message = std::move(c.queMessage.front());
     c.queMessage.pop_front();
-    trace(QStringLiteral("fetch %1 %2").arg(printable(client)).arg(int(iotc::FetchMessage)));
+    trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchMessage))));
     return iotc::encodeFrame(iotc::FetchMessage, {message.first, message.second});
 }
 
@@ -229,7 +229,7 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
         }
         ++it;
     }
-    trace(QStringLiteral("send %1 %2 %3").arg(procedure).arg(printable(target)).arg(nDelivered));
+    trace(QStringLiteral("send %1 %2 %3").arg(QString::number(procedure), printable(target), QString::number(nDelivered)));
     journal(procedure, target, data, nDelivered);
     return true;
 }

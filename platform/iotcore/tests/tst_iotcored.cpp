@@ -84,6 +84,8 @@ private slots:
     void fetchCodesAndQueueOrder();
     void deliveryGoesToEverySubscriberOfTheTarget();
     void emptyTargetIsRefusedAndJournalled();
+    void traceShowsNamesAsTheyCame_data();
+    void traceShowsNamesAsTheyCame();
     void queueLimitDropsFurtherMessages();
     void basicInformationComesFromItsFile();
     void wakesAnnouncedClientsWhenStarting();
@@ -189,6 +191,38 @@ void TestIotcored::emptyTargetIsRefusedAndJournalled()
     QCOMPARE(journal.size(), 1);
     QCOMPARE(journal[0].value("target").toString(), QString());
     QCOMPARE(journal[0].value("data").toString(), QString("lost"));
+}
+
+// Targets and client names come from callers: "%1"-like text in them is printed as it came.
+void TestIotcored::traceShowsNamesAsTheyCame_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("clientTag");
+    QTest::newRow("plain") << "board" << "plain";
+    QTest::newRow("percent one in the target") << "a%1b" << "plain";
+    QTest::newRow("percent two and three in the target") << "%2%3" << "plain";
+    QTest::newRow("percent one in the client name") << "board" << "c%1x";
+}
+
+void TestIotcored::traceShowsNamesAsTheyCame()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, clientTag);
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName(clientTag.toUtf8().constData()));
+    QVERIFY(client.sem);
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, target.toStdString()}));
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {target.toStdString(), "{}"}));
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    const QString name = QString::fromStdString(client.name);
+    const QString sent = "send " + QString::number(int(iotc::ProcSendMessage)) + " " + target + " 1";
+    const QString fetched = "fetch " + name + " " + QString::number(int(iotc::FetchMessage));
+    for (const QString &line : {sent, fetched})
+        QVERIFY2(service.waitForLine("^" + QRegularExpression::escape(line) + "$", 3000),
+                 qPrintable(line + " not in: " + service.lines().join(" | ")));
 }
 
 void TestIotcored::queueLimitDropsFurtherMessages()

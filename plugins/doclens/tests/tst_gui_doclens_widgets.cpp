@@ -78,6 +78,8 @@ private slots:
     void zoomViewArrowsWrap();
     void zoomViewWithOneSticker();
     void emptyStatePage();
+    void emptyStatePictureInAnyFolder_data();
+    void emptyStatePictureInAnyFolder();
 
 private:
     void loadSubjects(const QList<int> &counts);
@@ -591,6 +593,25 @@ void TestDoclensWidgets::emptyStatePage()
     QCOMPARE(page.findChild<QLabel *>("KDefaultWidget_lbl_picture"), picture);
     QVERIFY(!near(labelColour(picture), duty, 2));
     QCOMPARE(page.size(), QSize(Screenmetrics::getRatioValue(746), Screenmetrics::getRatioValue(468)));
+}
+
+// Folder names are taken as they are, "%1"-like text included.
+void TestDoclensWidgets::emptyStatePictureInAnyFolder_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<int>("category");
+    QTest::newRow("plain") << "/opt/tarnwell" << 1;
+    QTest::newRow("percent one") << "/opt/a%1b" << 2;
+    QTest::newRow("percent two") << "/home/x/%2 copy" << 1;
+    QTest::newRow("both") << "/srv/%1%2%L1" << 2;
+}
+
+void TestDoclensWidgets::emptyStatePictureInAnyFolder()
+{
+    QFETCH(QString, dir);
+    QFETCH(int, category);
+    QCOMPARE(KDefaultWidget::picturePathFor(dir, category),
+             dir + "/resources/images3840_2160/FileViewer/hid_default_nohomework" + QString::number(category) + ".png");
 }
 
 QTEST_MAIN(TestDoclensWidgets)

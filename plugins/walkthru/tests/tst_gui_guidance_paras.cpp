@@ -45,6 +45,8 @@ private slots:
     void stepGeometry_data();
     void stepGeometry();
     void picturePaths();
+    void picturePathsInAnyFolder_data();
+    void picturePathsInAnyFolder();
     void stepPicturesShowTheirButtons_data();
     void stepPicturesShowTheirButtons();
     void carouselMetrics();
@@ -128,6 +130,28 @@ void TestGuidanceParas::picturePaths()
     QCOMPARE(c.strWindowIcon, QCoreApplication::applicationDirPath() + "/Tarnwell.ico");
     for (const QString &path : c.lstImages + QStringList{c.strUncheckedDot, c.strCheckedDot, c.strWindowIcon})
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+}
+
+// Folder names are taken as they are, "%1"-like text included.
+void TestGuidanceParas::picturePathsInAnyFolder_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<int>("step");
+    QTest::newRow("plain") << "/opt/tarnwell" << 2;
+    QTest::newRow("percent one") << "/opt/a%1b" << 1;
+    QTest::newRow("percent two") << "/home/x/%2 copy" << 3;
+    QTest::newRow("both") << "/srv/%1%2%L1" << 2;
+}
+
+void TestGuidanceParas::picturePathsInAnyFolder()
+{
+    QFETCH(QString, dir);
+    QFETCH(int, step);
+    const StepImages images = GuidanceParas::stepImagesFor(dir, step);
+    const QString folder = dir + "/resources/images3840_2160/KGuidanceUI/";
+    QCOMPARE(images.strStepImage, folder + "hid_guidance_setp" + QString::number(step) + ".png");
+    QCOMPARE(images.strUncheckedImage, folder + "hid_guidance_uncheck.png");
+    QCOMPARE(images.strCheckedImage, folder + "hid_guidance_checked.png");
 }
 
 void TestGuidanceParas::stepPicturesShowTheirButtons_data()
