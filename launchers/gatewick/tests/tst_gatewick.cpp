@@ -3,27 +3,12 @@
 #include <tw/registry.h>
 
 #include "Gatewick.h"
+#include "StringLists.h"
 #include "StubRecord.h"
 
 using tw::registry::Hive;
 
 namespace {
-
-std::vector<std::string> toStd(const QStringList &l)
-{
-    std::vector<std::string> v;
-    for (const QString &s : l)
-        v.push_back(s.toStdString());
-    return v;
-}
-
-QStringList toQt(const std::vector<std::string> &v)
-{
-    QStringList l;
-    for (const std::string &s : v)
-        l.append(QString::fromStdString(s));
-    return l;
-}
 
 void writeRegistry(const QStringList &lines, const QString &root)
 {

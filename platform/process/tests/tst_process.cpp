@@ -3,22 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "StringLists.h"
 #include "StubRecord.h"
 #include "tw/process.h"
 
 using namespace tw::process;
-
-namespace {
-
-QStringList toQt(const std::vector<std::string> &v)
-{
-    QStringList l;
-    for (const std::string &s : v)
-        l.append(QString::fromStdString(s));
-    return l;
-}
-
-} // namespace
 
 class TestProcess : public QObject
 {
