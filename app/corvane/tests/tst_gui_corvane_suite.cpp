@@ -14,39 +14,18 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include <testkit/ScreenProbe.h>
+
+using tw::testkit::countChanged;
+using tw::testkit::countNear;
+using tw::testkit::screenshot;
+
 namespace {
 const QRect kToolbar(1596, 360, 262, 48);
 // The more-menu opens below the toolbar's right end; "关闭" is its fourth item.
 const QRect kMenu(1596 + 262 - 120, 360 + 48 + 12, 120, 4 * 48);
 const QPoint kMoreButton(1834, 384);
 const QPoint kCloseItem(1596 + 262 - 60, 360 + 48 + 12 + 3 * 48 + 24);
-
-QImage screenshot()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolerance = 6)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = shot.pixelColor(x, y);
-            if (qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
-                && qAbs(p.blue() - c.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
-
-int countChanged(const QImage &a, const QImage &b, const QRect &area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
 
 bool clickAt(const QPoint &p)
 {

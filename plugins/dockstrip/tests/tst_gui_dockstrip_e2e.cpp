@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <testkit/ScreenProbe.h>
+
+using tw::testkit::countChanged;
+using tw::testkit::countNear;
+using tw::testkit::screenshot;
+
 namespace {
 const QString kDir = QStringLiteral(DS_E2E_DIR);
 
@@ -16,33 +22,6 @@ QColor pictureColour(const QString &relative)
 {
     const QImage img(kDir + "/" + relative);
     return img.isNull() ? QColor() : img.pixelColor(0, 0);
-}
-
-int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolerance = 6)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = shot.pixelColor(x, y);
-            if (qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
-                && qAbs(p.blue() - c.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
-
-int countChanged(const QImage &a, const QImage &b, const QRect &area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
-QImage screenshot()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
 bool xdotool(const QStringList &args)
