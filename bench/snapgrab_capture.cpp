@@ -10,6 +10,8 @@
 // Everything it writes goes to a temporary folder (its own XDG folders and registry root).
 #include <benchmark/benchmark.h>
 
+#include "ScreenSizes.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopWidget>
@@ -231,36 +233,12 @@ void BM_FloorGrabAndJpegSave(benchmark::State &state)
     label(state);
 }
 BENCHMARK(BM_FloorGrabAndJpegSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-int runOnScreens(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty()) {
-        fprintf(stderr, "xvfb-run not found: measuring on the current display only\n");
-        return -1;
-    }
-    int result = 0;
-    for (const char *size : {"1920x1080", "3840x2160"}) {
-        QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
-                         QStringLiteral("-screen 0 %1x24 -nolisten tcp").arg(QLatin1String(size)),
-                         QCoreApplication::applicationFilePath()};
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        qputenv("TW_BENCH_SCREEN", size);
-        qunsetenv("QT_QPA_PLATFORM");
-        const int code = QProcess::execute(xvfb, args);
-        if (code != 0)
-            result = code;
-    }
-    return result;
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("TW_BENCH_SCREEN")) {
-        const int result = runOnScreens(argc, argv);
+        const int result = twbench::runOnScreens(argc, argv);
         if (result >= 0)
             return result;
     }

@@ -7,6 +7,8 @@
 // on the current display only.
 #include <benchmark/benchmark.h>
 
+#include "ScreenSizes.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -73,36 +75,12 @@ void BM_CutToolPaintPerDragStep(benchmark::State &state)
     state.SetLabel(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
 }
 BENCHMARK(BM_CutToolPaintPerDragStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-int runOnScreens(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty()) {
-        fprintf(stderr, "xvfb-run not found: measuring on the current display only\n");
-        return -1;
-    }
-    int result = 0;
-    for (const char *size : {"1920x1080", "3840x2160"}) {
-        QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
-                         QStringLiteral("-screen 0 %1x24 -nolisten tcp").arg(QLatin1String(size)),
-                         QCoreApplication::applicationFilePath()};
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        qputenv("TW_BENCH_SCREEN", size);
-        qunsetenv("QT_QPA_PLATFORM");
-        const int code = QProcess::execute(xvfb, args);
-        if (code != 0)
-            result = code;
-    }
-    return result;
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("TW_BENCH_SCREEN")) {
-        const int result = runOnScreens(argc, argv);
+        const int result = twbench::runOnScreens(argc, argv);
         if (result >= 0)
             return result;
     }
