@@ -309,7 +309,7 @@ void TestDoclensEndToEnd::opensOnAllWithItsFirstSticker()
     QCOMPARE(obj(tabs.at(0)).value("width").toInt(), 48);
     QCOMPARE(obj(tabs.at(1)).value("width").toInt(), 40);
     // The sticker's own picture is on the screen.
-    QVERIFY(countNear(screenshot(), rectOf(panel.value("picture")), first.colour, 10) > 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), rectOf(panel.value("picture")), first.colour, 10) > 20000, 5000);
     QCOMPARE(sentCount(0, 9), 1);
     QCOMPARE(sentCount(0, 11), 6);
 }
@@ -354,7 +354,8 @@ void TestDoclensEndToEnd::zoomViewPagesAndCloses()
     QCOMPARE(rectOf(zoom.value("rect")), QRect(0, 0, 1920, 1080));
     QCOMPARE(zoom.value("position").toString(), QString("1/6"));
     QTRY_COMPARE(m_lines.count("SENT 3 0 20"), usage + 1);   // "tarnwell_viewlargemap"
-    QVERIFY(countNear(screenshot(), QRect(0, 0, 1920, 1000), m_seeded.at(2).colour, 10) > 500000);
+    // The view is drawn a moment after it is shown: look until it is on the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(0, 0, 1920, 1000), m_seeded.at(2).colour, 10) > 500000, 5000);
 
     // Arrows page with wrap-around.
     QVERIFY(click(centre(zoom.value("previous"))));
