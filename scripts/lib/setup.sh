@@ -9,20 +9,32 @@ TW_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qtba
  xdotool x11-apps imagemagick fontconfig fonts-dejavu-core fonts-wqy-microhei trayer"
 
 tw_install_packages() {
-  local missing
-  missing=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' $TW_PACKAGES 2>/dev/null \
-            | awk '$2 != "ii" {print $1}')
-  # Packages dpkg has never heard of are not listed at all: add them too.
+  # dpkg-query fails for any package it does not know: that is the case we are looking for,
+  # so its status must not end the script.
+  local missing="" p status
   for p in $TW_PACKAGES; do
-    dpkg-query -W "$p" >/dev/null 2>&1 || missing="$missing $p"
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+    [ "${status:0:2}" = "ii" ] || missing="$missing $p"
   done
-  missing=$(echo $missing)
+  missing=${missing# }
   [ -z "$missing" ] && return 0
   echo "Installing Debian packages: $missing"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "error: these Debian packages are missing and this user is not root and has no sudo:" >&2
+      echo "  $missing" >&2
+      echo "Install them as root:  apt-get update && apt-get install --no-install-recommends $missing" >&2
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  if ! $sudo apt-get update -qq || \
+     ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing; then
+    echo "error: installing the Debian packages failed." >&2
+    echo "Install them by hand, as root:  apt-get update && apt-get install --no-install-recommends $missing" >&2
+    return 1
+  fi
 }
 
 tw_build() {

@@ -1,0 +1,8 @@
+#include "GallerySamples.h"
+
+#include <QWidget>
+
+GallerySampleList pictureSamples()
+{
+    return {};
+}
