@@ -1,0 +1,300 @@
+#include "tw/machine.h"
+
+#include <QDateTime>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QMutex>
+#include <QProcess>
+#include <QUrl>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/reboot.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace tw::machine {
+namespace {
+
+bool dryRun()
+{
+    return qEnvironmentVariable("TARNWELL_DRY_RUN") == QLatin1String("1");
+}
+
+// Refuses an action under the dry run, saying what it would have done.
+bool refusedByDryRun(const QString &what, int &error)
+{
+    if (!dryRun())
+        return false;
+    qInfo().noquote() << "dry run: not" << what;
+    error = ErrorDryRun;
+    return true;
+}
+
+// Whether the process holds a capability in its effective set (CapEff of /proc/self/status).
+bool hasCapability(int capability)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:")) {
+            bool ok = false;
+            const quint64 caps = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (caps >> capability) & 1u;
+        }
+    }
+    return false;
+}
+
+constexpr int kCapSysBoot = 22;
+constexpr int kCapSysTime = 25;
+
+class LogindPowerControl : public PowerControl
+{
+public:
+    bool mayShutdown() override
+    {
+        QString answer;
+        if (ask(QStringLiteral("CanPowerOff"), answer))
+            return answer == QLatin1String("yes");
+        return hasCapability(kCapSysBoot);
+    }
+    bool powerOff(int &error) override { return act(QStringLiteral("PowerOff"), RB_POWER_OFF, error); }
+    bool reboot(int &error) override { return act(QStringLiteral("Reboot"), RB_AUTOBOOT, error); }
+
+private:
+    static QDBusInterface *manager()
+    {
+        static QDBusInterface *pManager = new QDBusInterface(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
+        return pManager;
+    }
+
+    static bool ask(const QString &method, QString &answer)
+    {
+        if (!QDBusConnection::systemBus().isConnected() || !manager()->isValid())
+            return false;
+        QDBusReply<QString> reply = manager()->call(method);
+        if (!reply.isValid())
+            return false;
+        answer = reply.value();
+        return true;
+    }
+
+    // logind when it runs (not interactive: never a password prompt); without it, the kernel
+    // call, which only a process with CAP_SYS_BOOT may make.
+    static bool act(const QString &method, int kernelCommand, int &error)
+    {
+        if (refusedByDryRun(method == QLatin1String("Reboot") ? QStringLiteral("rebooting")
+                                                               : QStringLiteral("powering off"),
+                            error))
+            return false;
+        if (QDBusConnection::systemBus().isConnected() && manager()->isValid()) {
+            QDBusMessage reply = manager()->call(method, false);
+            if (reply.type() != QDBusMessage::ErrorMessage)
+                return true;
+            error = EPERM;
+            return false;
+        }
+        ::sync();
+        if (::reboot(kernelCommand) == 0)
+            return true;
+        error = errno;
+        return false;
+    }
+};
+
+class RealSystemClock : public SystemClock
+{
+public:
+    bool maySetTime() override { return hasCapability(kCapSysTime); }
+    bool setTime(const QDateTime &local, int &error) override
+    {
+        if (!local.isValid()) {
+            error = EINVAL;
+            return false;
+        }
+        if (refusedByDryRun(QStringLiteral("setting the clock to ") + local.toString(Qt::ISODateWithMs), error))
+            return false;
+        const qint64 ms = local.toMSecsSinceEpoch();
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(ms / 1000);
+        ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+        if (::clock_settime(CLOCK_REALTIME, &ts) == 0)
+            return true;
+        error = errno;
+        return false;
+    }
+};
+
+class SignalCommandRunner : public CommandRunner
+{
+public:
+    bool sendSignal(pid_t pid, int signal, int &error) override
+    {
+        if (pid <= 0) { // 0 and -1 would reach whole process groups
+            error = ESRCH;
+            return false;
+        }
+        if (refusedByDryRun(QStringLiteral("sending signal %1 to %2").arg(signal).arg(pid), error))
+            return false;
+        if (::kill(pid, signal) == 0)
+            return true;
+        error = errno;
+        return false;
+    }
+};
+
+class DetachedProcessLauncher : public ProcessLauncher
+{
+public:
+    bool start(const QString &program, const QStringList &args, const QString &workDir,
+               qint64 *pid) override
+    {
+        int error = 0;
+        if (refusedByDryRun(QStringLiteral("starting ") + program + QLatin1Char(' ')
+                                + args.join(QLatin1Char(' ')),
+                            error))
+            return false;
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(args);
+        if (!workDir.isEmpty())
+            process.setWorkingDirectory(workDir);
+        return process.startDetached(pid);
+    }
+};
+
+class IoctlPortDevice : public PortDevice
+{
+public:
+    int open(const QString &path, int &error) override
+    {
+        if (refusedByDryRun(QStringLiteral("opening ") + path, error))
+            return -1;
+        // Never created: a missing device must stay missing, so the caller can start its service.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            error = errno;
+        return fd;
+    }
+    bool control(int handle, unsigned long code, const unsigned char *in, int inLen,
+                 unsigned char *out, int outLen, int &error) override
+    {
+        // One buffer both ways, large enough for either direction.
+        std::vector<unsigned char> buffer(static_cast<size_t>(qMax(qMax(inLen, outLen), 1)), 0);
+        if (in && inLen > 0)
+            std::copy(in, in + inLen, buffer.begin());
+        if (::ioctl(handle, code, buffer.data()) < 0) {
+            error = errno;
+            return false;
+        }
+        if (out && outLen > 0)
+            std::copy(buffer.begin(), buffer.begin() + outLen, out);
+        return true;
+    }
+    void close(int handle) override
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+};
+
+class MediaAudioPlayer : public AudioPlayer
+{
+public:
+    bool open(const QString &path) override
+    {
+        if (!QFileInfo::exists(path))
+            return false;
+        m_player.setMedia(QUrl::fromLocalFile(path));
+        return true;
+    }
+    void rewind() override { m_player.setPosition(0); }
+    void play() override
+    {
+        int error = 0;
+        if (refusedByDryRun(QStringLiteral("playing ") + m_player.media().request().url().toLocalFile(), error))
+            return;
+        m_player.play();
+    }
+
+private:
+    QMediaPlayer m_player;
+};
+
+QMutex g_mutex;
+
+template <typename T>
+struct Slot
+{
+    std::shared_ptr<T> current;
+};
+
+Slot<PowerControl> g_power;
+Slot<SystemClock> g_clock;
+Slot<CommandRunner> g_runner;
+Slot<ProcessLauncher> g_launcher;
+Slot<PortDevice> g_port;
+std::function<std::shared_ptr<AudioPlayer>()> g_playerFactory;
+
+template <typename T, typename Real>
+std::shared_ptr<T> get(Slot<T> &slot)
+{
+    QMutexLocker lock(&g_mutex);
+    if (!slot.current)
+        slot.current = std::make_shared<Real>();
+    return slot.current;
+}
+
+template <typename T>
+void set(Slot<T> &slot, std::shared_ptr<T> value)
+{
+    QMutexLocker lock(&g_mutex);
+    slot.current = std::move(value);
+}
+
+} // namespace
+
+std::shared_ptr<PowerControl> powerControl() { return get<PowerControl, LogindPowerControl>(g_power); }
+void setPowerControl(std::shared_ptr<PowerControl> control) { set(g_power, std::move(control)); }
+std::shared_ptr<SystemClock> systemClock() { return get<SystemClock, RealSystemClock>(g_clock); }
+void setSystemClock(std::shared_ptr<SystemClock> clock) { set(g_clock, std::move(clock)); }
+std::shared_ptr<CommandRunner> commandRunner() { return get<CommandRunner, SignalCommandRunner>(g_runner); }
+void setCommandRunner(std::shared_ptr<CommandRunner> runner) { set(g_runner, std::move(runner)); }
+std::shared_ptr<ProcessLauncher> processLauncher() { return get<ProcessLauncher, DetachedProcessLauncher>(g_launcher); }
+void setProcessLauncher(std::shared_ptr<ProcessLauncher> launcher) { set(g_launcher, std::move(launcher)); }
+std::shared_ptr<PortDevice> portDevice() { return get<PortDevice, IoctlPortDevice>(g_port); }
+void setPortDevice(std::shared_ptr<PortDevice> device) { set(g_port, std::move(device)); }
+
+std::shared_ptr<AudioPlayer> newAudioPlayer()
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_playerFactory)
+        return g_playerFactory();
+    return std::make_shared<MediaAudioPlayer>();
+}
+
+void setAudioPlayerFactory(std::function<std::shared_ptr<AudioPlayer>()> factory)
+{
+    QMutexLocker lock(&g_mutex);
+    g_playerFactory = std::move(factory);
+}
+
+QString portDevicePath()
+{
+    const QString path = qEnvironmentVariable("TARNWELL_PORT_DEVICE");
+    return path.isEmpty() ? QStringLiteral("/dev/KPortController") : path;
+}
+
+} // namespace tw::machine

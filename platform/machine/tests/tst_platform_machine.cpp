@@ -1,0 +1,176 @@
+// The real machine seams: under the dry run none of them acts and each says so; the few that
+// touch nothing outside the test's own folders and children also run for real here.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cerrno>
+#include <sys/wait.h>
+
+#include <tw/machine.h>
+
+using namespace tw::machine;
+
+class TestPlatformMachine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static void setDryRun(bool on) { qputenv("TARNWELL_DRY_RUN", on ? "1" : "0"); }
+
+private slots:
+    void init() { setDryRun(true); }
+    void cleanupTestCase() { setDryRun(true); }
+
+    void dryRunRefusesEveryAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("power off") << "poweroff" << "dry run: not powering off";
+        QTest::newRow("reboot") << "reboot" << "dry run: not rebooting";
+        QTest::newRow("clock") << "clock" << "dry run: not setting the clock to 2024-05-11T08:00:00.000";
+        QTest::newRow("signal") << "signal" << "dry run: not sending signal 9 to 1";
+        QTest::newRow("start") << "start" << "dry run: not starting /usr/bin/touch a b";
+        QTest::newRow("port") << "port" << "dry run: not opening /dev/null";
+    }
+    void dryRunRefusesEveryAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, said);
+        QTest::ignoreMessage(QtInfoMsg, said.toUtf8().constData());
+        int error = 0;
+        bool done = true;
+        if (action == QLatin1String("poweroff"))
+            done = powerControl()->powerOff(error);
+        else if (action == QLatin1String("reboot"))
+            done = powerControl()->reboot(error);
+        else if (action == QLatin1String("clock"))
+            done = systemClock()->setTime(QDateTime(QDate(2024, 5, 11), QTime(8, 0)), error);
+        else if (action == QLatin1String("signal"))
+            done = commandRunner()->sendSignal(1, SIGKILL, error);
+        else if (action == QLatin1String("start"))
+            done = processLauncher()->start(QStringLiteral("/usr/bin/touch"), {QStringLiteral("a"), QStringLiteral("b")}, m_dir.path());
+        else if (action == QLatin1String("port"))
+            done = portDevice()->open(QStringLiteral("/dev/null"), error) >= 0;
+        QVERIFY(!done);
+        if (action != QLatin1String("start"))
+            QCOMPARE(error, ErrorDryRun);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("a"))));
+    }
+
+    void dryRunPlaysNoSound()
+    {
+        QFile sound(m_dir.filePath(QStringLiteral("Ring.mp3")));
+        QVERIFY(sound.open(QIODevice::WriteOnly));
+        sound.close();
+        auto player = newAudioPlayer();
+        QVERIFY(player->open(sound.fileName()));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not playing .*Ring.mp3$")));
+        player->rewind();
+        player->play();
+        QVERIFY(!newAudioPlayer()->open(m_dir.filePath(QStringLiteral("missing.mp3"))));
+    }
+
+    void impossibleTimeIsRefusedBeforeAnything()
+    {
+        int error = 0;
+        QVERIFY(!systemClock()->setTime(QDateTime(QDate(2024, 2, 30), QTime(8, 0)), error));
+        QCOMPARE(error, EINVAL);
+    }
+
+    void signalsNeverReachProcessGroups_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("minus one") << -1;
+        QTest::newRow("negative group") << -4242;
+    }
+    void signalsNeverReachProcessGroups()
+    {
+        setDryRun(false);
+        QFETCH(int, pid);
+        int error = 0;
+        QVERIFY(!commandRunner()->sendSignal(pid, SIGKILL, error));
+        QCOMPARE(error, ESRCH);
+    }
+
+    void signalEndsOwnChild()
+    {
+        setDryRun(false);
+        QProcess child;
+        child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        QVERIFY(child.waitForStarted());
+        int error = 0;
+        QVERIFY(commandRunner()->sendSignal(static_cast<pid_t>(child.processId()), SIGKILL, error));
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    void launcherStartsExactArgumentsWithoutShell()
+    {
+        setDryRun(false);
+        // A name a shell would split and expand stays one file name.
+        const QString hostile = QStringLiteral("x; touch pwned $(id)");
+        qint64 pid = 0;
+        QVERIFY(processLauncher()->start(QStringLiteral("/usr/bin/touch"), {hostile}, m_dir.path(), &pid));
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(hostile)), 10000);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pwned"))));
+        QVERIFY(!processLauncher()->start(m_dir.filePath(QStringLiteral("no-such-program")), {}, m_dir.path()));
+    }
+
+    void portDeviceOnAFile()
+    {
+        setDryRun(false);
+        int error = 0;
+        const QString missing = m_dir.filePath(QStringLiteral("KPortController"));
+        QCOMPARE(portDevice()->open(missing, error), -1);
+        QCOMPARE(error, ENOENT);
+        QVERIFY2(!QFile::exists(missing), "the device must never be created");
+
+        QFile file(m_dir.filePath(QStringLiteral("plain")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const int handle = portDevice()->open(file.fileName(), error);
+        QVERIFY(handle >= 0);
+        const unsigned char in[5] = {0, 0, 0, 0x70, 0x51};
+        unsigned char out[10] = {};
+        error = 0;
+        QVERIFY(!portDevice()->control(handle, 0x9C402400UL, in, 5, out, 10, error));
+        QCOMPARE(error, ENOTTY);
+        portDevice()->close(handle);
+    }
+
+    void portDevicePathIsASetting()
+    {
+        qunsetenv("TARNWELL_PORT_DEVICE");
+        QCOMPARE(portDevicePath(), QStringLiteral("/dev/KPortController"));
+        qputenv("TARNWELL_PORT_DEVICE", "/tmp/x");
+        QCOMPARE(portDevicePath(), QStringLiteral("/tmp/x"));
+        qunsetenv("TARNWELL_PORT_DEVICE");
+    }
+
+    void fakesReplaceAndRestore()
+    {
+        struct Fake : CommandRunner {
+            int calls = 0;
+            bool sendSignal(pid_t, int, int &) override { ++calls; return true; }
+        };
+        auto fake = std::make_shared<Fake>();
+        setCommandRunner(fake);
+        int error = 0;
+        QVERIFY(commandRunner()->sendSignal(12345, SIGKILL, error));
+        QCOMPARE(fake->calls, 1);
+        setCommandRunner(nullptr);
+        QVERIFY(commandRunner() != fake);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformMachine)
+#include "tst_platform_machine.moc"
