@@ -1,6 +1,8 @@
 #include "tw/machine.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -289,6 +291,75 @@ void setAudioPlayerFactory(std::function<std::shared_ptr<AudioPlayer>()> factory
 {
     QMutexLocker lock(&g_mutex);
     g_playerFactory = std::move(factory);
+}
+
+namespace {
+
+// Removes everything below `dir`, never following a link; `dir` itself stays.
+bool removeContents(const QString &dir)
+{
+    bool ok = true;
+    const QFileInfoList entries = QDir(dir).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        if (entry.isDir() && !entry.isSymLink())
+            ok = removeContents(path) && QDir().rmdir(path) && ok;
+        else
+            ok = QFile::remove(path) && ok;
+    }
+    return ok;
+}
+
+QString g_sysRoot;
+
+} // namespace
+
+bool emptyTrash(const QString &trashDir)
+{
+    const QString trash = trashDir.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash")
+        : trashDir;
+    int error = 0;
+    if (refusedByDryRun(QStringLiteral("emptying ") + trash, error))
+        return false;
+    bool ok = true;
+    for (const char *part : {"files", "info", "expunged"}) {
+        const QString dir = trash + QLatin1Char('/') + QLatin1String(part);
+        if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
+            ok = removeContents(dir) && ok;
+    }
+    return ok;
+}
+
+QList<VideoDevice> videoDevices()
+{
+    QList<VideoDevice> lst;
+    QDir classDir(sysRoot() + QStringLiteral("/class/video4linux"));
+    const QStringList nodes = classDir.entryList({QStringLiteral("video*")},
+                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+                                                 QDir::Name);
+    for (const QString &node : nodes) {
+        QFile nameFile(classDir.filePath(node + QStringLiteral("/name")));
+        VideoDevice device;
+        device.strPath = QStringLiteral("/dev/") + node;
+        if (nameFile.open(QIODevice::ReadOnly))
+            device.strName = QString::fromUtf8(nameFile.read(4096)).trimmed();
+        lst << device;
+    }
+    return lst;
+}
+
+void setSysRoot(const QString &root)
+{
+    QMutexLocker lock(&g_mutex);
+    g_sysRoot = root;
+}
+
+QString sysRoot()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_sysRoot.isEmpty() ? QStringLiteral("/sys") : g_sysRoot;
 }
 
 QString portDevicePath()

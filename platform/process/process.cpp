@@ -270,6 +270,42 @@ std::vector<pid_t> findByName(const std::string &name)
     return found;
 }
 
+pid_t parentPid(pid_t pid)
+{
+    const std::string text = statusField(procRoot() + "/" + std::to_string(pid) + "/status", "PPid");
+    return text.empty() ? 0 : pid_t(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::vector<pid_t> descendants(pid_t pid)
+{
+    // One pass over the table for every parent link, then a walk from `pid` down.
+    std::vector<std::pair<pid_t, pid_t>> links; // (parent, child)
+    if (DIR *d = ::opendir(procRoot().c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            if (!allDigits(e->d_name))
+                continue;
+            const pid_t child = pid_t(std::strtol(e->d_name, nullptr, 10));
+            if (child > 0)
+                links.emplace_back(parentPid(child), child);
+        }
+        ::closedir(d);
+    }
+    std::sort(links.begin(), links.end());
+    std::vector<pid_t> out;
+    std::vector<pid_t> queue{pid};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        auto it = std::lower_bound(links.begin(), links.end(), std::make_pair(queue[i], pid_t(0)));
+        for (; it != links.end() && it->first == queue[i]; ++it) {
+            // A broken table (a loop of parent links) must not make the walk endless.
+            if (it->second == pid || std::find(out.begin(), out.end(), it->second) != out.end())
+                continue;
+            out.push_back(it->second);
+            queue.push_back(it->second);
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> splitCommandLine(const std::string &s)
 {
     std::vector<std::string> out;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Each key is a folder; its values live in "values.ini" in that folder:
 //   [Values]
@@ -256,6 +257,43 @@ bool deleteValue(Hive hive, const std::string &key, const std::string &valueName
         return false;
     values.erase(it);
     return save(dir, values);
+}
+
+namespace {
+// Removes a key folder tree; key folders hold only folders and value files, never links out.
+bool removeTree(const std::string &dir)
+{
+    bool ok = true;
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return false;
+    while (dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            ok = removeTree(path) && ok;
+        else
+            ok = ::unlink(path.c_str()) == 0 && ok;
+    }
+    ::closedir(d);
+    return ::rmdir(dir.c_str()) == 0 && ok;
+}
+} // namespace
+
+bool deleteKey(Hive hive, const std::string &key)
+{
+    std::vector<std::string> parts;
+    if (!splitKey(key, parts))
+        return false;
+    if (parts.empty())
+        return false;
+    std::string dir;
+    if (!keyFolder(hive, key, false, dir))
+        return true;
+    return removeTree(dir);
 }
 
 std::vector<std::string> subKeys(Hive hive, const std::string &key)

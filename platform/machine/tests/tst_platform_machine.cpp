@@ -156,6 +156,63 @@ private slots:
         qunsetenv("TARNWELL_PORT_DEVICE");
     }
 
+    void trashIsEmptiedWithoutFollowingLinks()
+    {
+        const QString trash = m_dir.filePath(QStringLiteral("Trash"));
+        const QString outside = m_dir.filePath(QStringLiteral("outside"));
+        QDir().mkpath(trash + QStringLiteral("/files/folder/deep"));
+        QDir().mkpath(trash + QStringLiteral("/info"));
+        QDir().mkpath(outside);
+        auto touch = [](const QString &path) { QFile f(path); return f.open(QIODevice::WriteOnly); };
+        QVERIFY(touch(trash + QStringLiteral("/files/folder/deep/a.txt")));
+        QVERIFY(touch(trash + QStringLiteral("/files/.hidden")));
+        QVERIFY(touch(trash + QStringLiteral("/info/a.txt.trashinfo")));
+        QVERIFY(touch(outside + QStringLiteral("/precious")));
+        QVERIFY(QFile::link(outside, trash + QStringLiteral("/files/link")));
+
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not emptying .*Trash$")));
+        QVERIFY(!emptyTrash(trash));
+        QVERIFY(QFile::exists(trash + QStringLiteral("/files/.hidden")));
+
+        setDryRun(false);
+        QVERIFY(emptyTrash(trash));
+        QVERIFY(QDir(trash + QStringLiteral("/files")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        QVERIFY(QDir(trash + QStringLiteral("/info")).isEmpty());
+        QVERIFY(QFile::exists(outside + QStringLiteral("/precious")));
+        // The user's own Trash is found through the data folder (the test's own).
+        QVERIFY(emptyTrash());
+    }
+
+    void videoDevicesFromFixture()
+    {
+        const QString root = m_dir.filePath(QStringLiteral("sys"));
+        auto device = [&](const QString &node, const QByteArray &name) {
+            const QString dir = root + QStringLiteral("/class/video4linux/") + node;
+            QDir().mkpath(dir);
+            if (!name.isNull()) {
+                QFile f(dir + QStringLiteral("/name"));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(name);
+            }
+        };
+        device(QStringLiteral("video1"), "Document Camera\n");
+        device(QStringLiteral("video0"), "Integrated Webcam: HD\n");
+        device(QStringLiteral("video2"), QByteArray());
+        device(QStringLiteral("vbi0"), "not a camera");
+        setSysRoot(root);
+        const QList<VideoDevice> lst = videoDevices();
+        setSysRoot(QString());
+        QCOMPARE(lst.size(), 3);
+        QCOMPARE(lst[0].strPath, QStringLiteral("/dev/video0"));
+        QCOMPARE(lst[0].strName, QStringLiteral("Integrated Webcam: HD"));
+        QCOMPARE(lst[1].strName, QStringLiteral("Document Camera"));
+        QCOMPARE(lst[2].strName, QString());
+        setSysRoot(m_dir.filePath(QStringLiteral("nothing")));
+        QVERIFY(videoDevices().isEmpty());
+        setSysRoot(QString());
+        QCOMPARE(sysRoot(), QStringLiteral("/sys"));
+    }
+
     void fakesReplaceAndRestore()
     {
         struct Fake : CommandRunner {

@@ -34,6 +34,7 @@ private slots:
     void processNameFromFixture_data();
     void processNameFromFixture();
     void findByNameInFixture();
+    void descendantsFromFixture();
     void findByNameOnThisMachine();
 };
 
@@ -302,6 +303,28 @@ void TestProcess::findByNameInFixture()
 
     setProcRoot(tmp.filePath("missing").toStdString());
     QCOMPARE(findByName("Corvane"), std::vector<pid_t>());
+}
+
+void TestProcess::descendantsFromFixture()
+{
+    // 20 ─ 21 ─ 23 ─ 24, 20 ─ 22; 30 alone; 40 and 41 name each other as parents (a broken table).
+    QTemporaryDir tmp;
+    auto proc = [&](int pid, int ppid) {
+        const QString dir = tmp.filePath(QString::number(pid));
+        QDir().mkpath(dir);
+        QFile f(dir + "/status");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("Name:\tx\nPid:\t%1\nPPid:\t%2\n").arg(pid).arg(ppid).toUtf8());
+    };
+    for (auto link : {std::pair<int, int>{20, 1}, {21, 20}, {22, 20}, {23, 21}, {24, 23}, {30, 1}, {40, 41}, {41, 40}})
+        proc(link.first, link.second);
+    setProcRoot(tmp.path().toStdString());
+    QCOMPARE(parentPid(23), pid_t(21));
+    QCOMPARE(parentPid(99), pid_t(0));
+    QCOMPARE(descendants(20), (std::vector<pid_t>{21, 22, 23, 24}));
+    QCOMPARE(descendants(23), (std::vector<pid_t>{24}));
+    QCOMPARE(descendants(30), std::vector<pid_t>());
+    QCOMPARE(descendants(40), (std::vector<pid_t>{41}));
 }
 
 void TestProcess::findByNameOnThisMachine()

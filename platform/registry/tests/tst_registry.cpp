@@ -114,6 +114,25 @@ private slots:
         QVERIFY(!QDir(m_tmp.path() + "/reg/HKEY_LOCAL_MACHINE/SOFTWARE/Ghost").exists());
     }
 
+    void deleteKeyRemovesTheWholeKey()
+    {
+        for (const char *k : {"Software\\A\\TypedURLs", "Software\\A\\TypedURLs\\Sub\\Deep", "Software\\A\\Keep"})
+            QVERIFY(registry::writeString(Hive::CurrentUser, k, "url1", "x"));
+        // Outside the key, reached through a link from inside: never followed.
+        const QString outside = m_tmp.path() + "/outside";
+        QDir().mkpath(outside);
+        writeFile(outside + "/precious", "keep");
+        QVERIFY(QFile::link(outside, m_tmp.path() + "/reg/HKEY_CURRENT_USER/Software/A/TypedURLs/link"));
+
+        QVERIFY(registry::deleteKey(Hive::CurrentUser, "SOFTWARE\\a\\typedurls"));
+        QVERIFY(registry::subKeys(Hive::CurrentUser, "Software\\A") == std::vector<std::string>{"Keep"});
+        QVERIFY(QFile::exists(outside + "/precious"));
+        QVERIFY2(registry::deleteKey(Hive::CurrentUser, "Software\\A\\TypedURLs"), "a missing key is gone already");
+        QVERIFY2(!registry::deleteKey(Hive::CurrentUser, ""), "the hive itself is never deleted");
+        QVERIFY(!registry::deleteKey(Hive::CurrentUser, "Software\\..\\.."));
+        QVERIFY(QDir(m_tmp.path() + "/reg/HKEY_CURRENT_USER").exists());
+    }
+
     void pathEscapesAreRefused_data()
     {
         QTest::addColumn<QString>("key");

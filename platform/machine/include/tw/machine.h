@@ -6,6 +6,7 @@
 // seams are all that stands between a test and the machine).
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <sys/types.h>
@@ -95,6 +96,22 @@ std::shared_ptr<PortDevice> portDevice();
 void setPortDevice(std::shared_ptr<PortDevice> device);
 std::shared_ptr<AudioPlayer> newAudioPlayer();
 void setAudioPlayerFactory(std::function<std::shared_ptr<AudioPlayer>()> factory);
+
+// Empties the user's Trash ($XDG_DATA_HOME/Trash, or `trashDir`): everything in its files/ and
+// info/ folders goes, links removed as links and never followed. Refused under the dry run.
+bool emptyTrash(const QString &trashDir = QString());
+
+// A video capture device: its device node and its name.
+struct VideoDevice
+{
+    QString strPath; // "/dev/video0"
+    QString strName; // the driver's name of the device; "" when it has none
+};
+// The video capture devices listed under <sys root>/class/video4linux, by node name.
+QList<VideoDevice> videoDevices();
+// The root of the /sys tree that videoDevices() reads; "" restores "/sys".
+void setSysRoot(const QString &root);
+QString sysRoot();
 
 // The port controller's device path: $TARNWELL_PORT_DEVICE, default "/dev/KPortController".
 QString portDevicePath();

@@ -65,6 +65,13 @@ std::string processName(pid_t pid);
 // Every pid whose processName() equals `name`, ignoring letter case, in ascending order.
 std::vector<pid_t> findByName(const std::string &name);
 
+// The parent pid of a process (PPid: of <root>/<pid>/status); 0 when it cannot be read.
+pid_t parentPid(pid_t pid);
+
+// Every process below `pid` (children, their children, ...), parents before their children;
+// `pid` itself is not in the list.
+std::vector<pid_t> descendants(pid_t pid);
+
 // Splits a command line by the Windows rules: the first token is the program and ends at
 // the first blank or, when it begins with a double quote, at the next double quote; the
 // rest follow the runtime's rules for blanks, double quotes and backslashes.

@@ -23,6 +23,10 @@ bool readString(Hive, const std::string &key, const std::string &valueName, std:
 bool writeString(Hive, const std::string &key, const std::string &valueName, const std::string &data);
 // false when the value did not exist.
 bool deleteValue(Hive, const std::string &key, const std::string &valueName);
+// Deletes the key with all its subkeys and values. true when it is gone (also when it never
+// existed); the hive itself is never deleted.
+bool deleteKey(Hive, const std::string &key);
+
 // Names of the direct subkeys, sorted case-insensitively; empty when the key does not exist.
 std::vector<std::string> subKeys(Hive, const std::string &key);
 // Value names in the order they were first written.
