@@ -1,0 +1,29 @@
+#include "HostkitText.h"
+
+#include <QtDebug>
+
+namespace hostkit {
+
+QByteArray boundedMessage(const char *pattern, const QByteArray &text)
+{
+    QByteArray message(pattern);
+    const int at = message.indexOf("%s");
+    if (at >= 0)
+        message.replace(at, 2, text);
+    const int limit = kMessageBufferSize - 1;
+    if (message.size() <= limit)
+        return message;
+    int cut = limit;
+    // Step back over continuation bytes so no character is split.
+    while (cut > 0 && (static_cast<unsigned char>(message.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    message.truncate(cut);
+    return message;
+}
+
+void debugMessage(const char *pattern, const QByteArray &text)
+{
+    qDebug("%s", boundedMessage(pattern, text).constData());
+}
+
+} // namespace hostkit
