@@ -1,0 +1,511 @@
+// What the library does to the machine, against recording stand-ins of the machine seams:
+// processes ended with their children, files and folders deleted (links never followed), power
+// and clock requests, installers and uninstallers started without a shell, cameras, the port
+// controller's two commands.
+#include "Hostkit.h"
+#include "MachineFakes.h"
+#include "StubRecord.h"
+
+#include <tw/process.h>
+#include <tw/registry.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <log4cxx/fileappender.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/patternlayout.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace tw;
+
+namespace {
+
+bool touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QStringList entriesBelow(const QString &root)
+{
+    QStringList lst;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        lst << QDir(root).relativeFilePath(it.next());
+    lst.sort();
+    return lst;
+}
+
+void writeProcFixture(const QString &root, int pid, int ppid, const QString &exe)
+{
+    const QString dir = root + QLatin1Char('/') + QString::number(pid);
+    QDir().mkpath(dir);
+    QFile::link(QStringLiteral("/opt/x/") + exe, dir + QStringLiteral("/exe"));
+    QFile f(dir + QStringLiteral("/status"));
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("Name:\t%1\nPid:\t%2\nPPid:\t%3\n").arg(exe.left(15)).arg(pid).arg(ppid).toUtf8());
+}
+
+} // namespace
+
+class TestHostkitActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    Hostkit *m_pKit = Hostkit::getInstance();
+    std::shared_ptr<RecordingRunner> m_runner;
+    std::shared_ptr<RecordingPower> m_power;
+    std::shared_ptr<RecordingClock> m_clock;
+    std::shared_ptr<RecordingPort> m_port;
+    std::shared_ptr<RecordingService> m_service;
+
+private slots:
+    void init()
+    {
+        qputenv("TARNWELL_DRY_RUN", "1");
+        m_runner = std::make_shared<RecordingRunner>();
+        m_power = std::make_shared<RecordingPower>();
+        m_clock = std::make_shared<RecordingClock>();
+        m_port = std::make_shared<RecordingPort>();
+        m_service = std::make_shared<RecordingService>();
+        machine::setCommandRunner(m_runner);
+        machine::setPowerControl(m_power);
+        machine::setSystemClock(m_clock);
+        machine::setPortDevice(m_port);
+        service::setServiceControl(m_service);
+    }
+    void cleanup()
+    {
+        process::setProcRoot(std::string());
+        machine::setSysRoot(QString());
+        qputenv("TARNWELL_DRY_RUN", "1");
+    }
+
+    // ---- processes ----
+
+    void processQueries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("other case") << "NOTEPAD.EXE" << true;
+        QTest::newRow("same") << "notepad.exe" << true;
+        QTest::newRow("no extension") << "notepad" << false;
+        QTest::newRow("part of the name") << "pad.exe" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("shell text") << "notepad.exe; kill -9 1" << false;
+    }
+    void processQueries()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        writeProcFixture(m_dir.filePath("proc1"), 100, 1, QStringLiteral("notepad.exe"));
+        process::setProcRoot(m_dir.filePath("proc1").toStdString());
+        QCOMPARE(m_pKit->existProcess(name), found);
+        QCOMPARE(m_pKit->checkProgressIsExist(name.toStdString()), found);
+    }
+
+    void killEndsEachMatchAndItsChildren()
+    {
+        // 100 ─ 101 ─ 103; 102 another match with no children; 200 unrelated.
+        const QString root = m_dir.filePath("proc2");
+        writeProcFixture(root, 100, 1, QStringLiteral("player.exe"));
+        writeProcFixture(root, 101, 100, QStringLiteral("helper"));
+        writeProcFixture(root, 103, 101, QStringLiteral("helper"));
+        writeProcFixture(root, 102, 1, QStringLiteral("Player.exe"));
+        writeProcFixture(root, 200, 1, QStringLiteral("other"));
+        process::setProcRoot(root.toStdString());
+
+        QVERIFY(m_pKit->killProcess(std::string("PLAYER.EXE")));
+        const QList<QPair<pid_t, int>> expected{{100, SIGKILL}, {101, SIGKILL}, {103, SIGKILL}, {102, SIGKILL}};
+        QCOMPARE(m_runner->lstSignals, expected);
+
+        m_runner->lstSignals.clear();
+        QVERIFY(m_pKit->killProcess(QStringLiteral("player.exe")));
+        QCOMPARE(m_runner->lstSignals, expected);
+
+        m_runner->lstSignals.clear();
+        QVERIFY2(!m_pKit->killProcess(std::string("missing.exe")), "no match gives false");
+        QVERIFY2(m_pKit->killProcess(QStringLiteral("missing.exe")), "always true by name");
+        QVERIFY2(m_pKit->killProcess(QStringLiteral("player.exe /T /IM other")), "a name with blanks is one name");
+        QVERIFY(m_runner->lstSignals.isEmpty());
+    }
+
+    void killReachesRealChildProcesses()
+    {
+        // A program of a name this test chooses, with a child of its own.
+        const QString victim = m_dir.filePath(QStringLiteral("bin/tw-victim-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(installProgram(QStringLiteral("/usr/bin/timeout"), victim));
+        QProcess parent;
+        parent.start(victim, {QStringLiteral("60"), QStringLiteral("/bin/sleep"), QStringLiteral("60")});
+        QVERIFY(parent.waitForStarted());
+        const pid_t parentPid = static_cast<pid_t>(parent.processId());
+        QTRY_VERIFY_WITH_TIMEOUT(!process::descendants(parentPid).empty(), 10000);
+        const pid_t childPid = process::descendants(parentPid).front();
+        const std::string name = QFileInfo(victim).fileName().toStdString();
+
+        QVERIFY(m_pKit->checkProgressIsExist(name));
+        QVERIFY(m_pKit->killProcess(name));
+        const QList<QPair<pid_t, int>> expected{{parentPid, SIGKILL}, {childPid, SIGKILL}};
+        QCOMPARE(m_runner->lstSignals, expected);
+
+        // With the real runner (the test's own children only) they end.
+        machine::setCommandRunner(nullptr);
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY(m_pKit->killProcess(name));
+        QVERIFY(parent.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!process::isAlive(childPid), 10000);
+        QVERIFY(!m_pKit->existProcess(QString::fromStdString(name)));
+    }
+
+    // ---- files ----
+
+    void delDirRemovesTreeButNeverFollowsLinks()
+    {
+        const QString root = m_dir.filePath("files1");
+        const QString outside = root + "/outside";
+        QVERIFY(touch(outside + "/precious.txt"));
+        QVERIFY(touch(root + "/a/b/one.txt"));
+        QVERIFY(touch(root + "/a/b/c/two.txt"));
+        QVERIFY(QFile::link(outside, root + "/a/b/c/dirlink"));
+        QVERIFY(QFile::link(outside + "/precious.txt", root + "/a/b/filelink"));
+
+        QVERIFY(m_pKit->delDir(root + "/a/b"));
+        QVERIFY2(!QFileInfo::exists(root + "/a"), "an emptied parent goes too");
+        QCOMPARE(entriesBelow(root), QStringList({"outside", "outside/precious.txt"}));
+
+        // A folder given as a link: the link goes, not the folder it names.
+        QVERIFY(QFile::link(outside, root + "/named"));
+        QVERIFY(m_pKit->delDir(root + "/named"));
+        QCOMPARE(entriesBelow(root), QStringList({"outside", "outside/precious.txt"}));
+
+        QVERIFY(m_pKit->delDir(root + "/missing"));
+        QVERIFY(!m_pKit->delDir(QString()));
+    }
+
+    void delDirFailsWhileAHiddenFileStays()
+    {
+        const QString root = m_dir.filePath("files2/tree");
+        QVERIFY(touch(root + "/.hidden"));
+        QVERIFY(touch(root + "/shown"));
+        QVERIFY(!m_pKit->delDir(root));
+        QCOMPARE(entriesBelow(root), QStringList({".hidden"}));
+    }
+
+    void delFileSingle()
+    {
+        const QString root = m_dir.filePath("files3");
+        QVERIFY(touch(root + "/one.txt"));
+        QVERIFY(QDir().mkpath(root + "/folder"));
+        QVERIFY(m_pKit->delFile(root + "/one.txt"));
+        QVERIFY(!QFileInfo::exists(root + "/one.txt"));
+        QVERIFY(m_pKit->delFile(root + "/missing.txt"));
+        QVERIFY(!m_pKit->delFile(root + "/folder"));
+        QVERIFY(!m_pKit->delFile(QString()));
+    }
+
+    void delFileBySuffixKeepsTheLastTwoDays()
+    {
+        const QString root = m_dir.filePath("files4");
+        const QDate today = QDate::currentDate();
+        auto day = [&](int back) { return today.addDays(-back).toString("yyyy-MM-dd"); };
+        const QStringList stay{"x_" + day(1) + ".log", "x_" + day(2) + ".log", "x.log",
+                               "x_" + day(9) + ".LOG", "x_" + day(9) + ".txt", "sub/x_" + day(9) + ".log"};
+        const QStringList gone{"x_" + day(9) + ".log", "y_" + day(0) + ".log"};
+        for (const QString &f : stay + gone)
+            QVERIFY(touch(root + "/" + f));
+        QVERIFY(m_pKit->delFile(root, QStringLiteral("log")));
+        for (const QString &f : stay)
+            QVERIFY2(QFileInfo::exists(root + "/" + f), qPrintable(f));
+        for (const QString &f : gone)
+            QVERIFY2(!QFileInfo::exists(root + "/" + f), qPrintable(f));
+        QVERIFY(m_pKit->delFile(root + "/missing", QStringLiteral("log")));
+        QVERIFY(!m_pKit->delFile(QString(), QStringLiteral("log")));
+    }
+
+    void delFileKeepList()
+    {
+        const QString root = m_dir.filePath("files5");
+        const QString outside = m_dir.filePath("files5-outside/precious.txt");
+        QVERIFY(touch(outside));
+        for (const char *f : {"keep.txt", "KEEP.txt", "other.bin", "sub/inner.txt"})
+            QVERIFY(touch(root + "/" + f));
+        QVERIFY(QFile::link(outside, root + "/link.txt"));
+        QVERIFY(m_pKit->delFile(root, QList<QString>{QStringLiteral("keep.txt")}));
+        QCOMPARE(entriesBelow(root), QStringList({"keep.txt", "sub", "sub/inner.txt"}));
+        QVERIFY(QFileInfo::exists(outside));
+        QVERIFY(m_pKit->delFile(root + "/missing", QList<QString>()));
+        QVERIFY(!m_pKit->delFile(QString(), QList<QString>()));
+    }
+
+    void clearSystemEmptiesTrashAndTypedHistory()
+    {
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+        QVERIFY(touch(trash + "/files/old.txt"));
+        QVERIFY(touch(trash + "/info/old.txt.trashinfo"));
+        const auto hive = registry::Hive::CurrentUser;
+        QVERIFY(registry::writeString(hive, "Software\\Microsoft\\Internet Explorer\\TypedURLs", "url1", "http://x"));
+        QVERIFY(registry::writeString(hive, "Software\\Microsoft\\Internet Explorer\\Keep", "v", "1"));
+
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY(m_pKit->clearSystem());
+        QVERIFY(QDir(trash + "/files").isEmpty());
+        QVERIFY(QDir(trash + "/info").isEmpty());
+        QVERIFY(registry::subKeys(hive, "Software\\Microsoft\\Internet Explorer") == std::vector<std::string>{"Keep"});
+    }
+
+    // ---- power and clock ----
+
+    void powerRequests_data()
+    {
+        QTest::addColumn<bool>("may");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("not allowed") << false << false << false << 0;
+        QTest::newRow("done") << true << false << true << 1;
+        QTest::newRow("refused") << true << true << false << 1;
+    }
+    void powerRequests()
+    {
+        QFETCH(bool, may);
+        QFETCH(bool, refuse);
+        QFETCH(bool, result);
+        QFETCH(int, calls);
+        m_power->may = may;
+        m_power->refuse = refuse;
+        if (refuse)
+            QTest::ignoreMessage(QtDebugMsg, "turn of error:1");
+        QCOMPARE(m_pKit->shutdown(), result);
+        if (refuse)
+            QTest::ignoreMessage(QtDebugMsg, "reboot error:1");
+        QCOMPARE(m_pKit->reboot(), result);
+        QCOMPARE(m_power->calls.size(), 2 * calls);
+        if (calls)
+            QCOMPARE(m_power->calls, QStringList({"powerOff", "reboot"}));
+    }
+
+    void updateDatetime_data()
+    {
+        QTest::addColumn<QStringList>("values");   // Year, Month, Day, Hour, Minute, Second; "-" missing
+        QTest::addColumn<QDateTime>("set");        // invalid: nothing set
+        QTest::newRow("valid") << QStringList{"2024", "5", "11", "8", "0", "0"}
+                               << QDateTime(QDate(2024, 5, 11), QTime(8, 0));
+        QTest::newRow("day missing") << QStringList{"2024", "5", "-", "8", "0", "0"} << QDateTime();
+        QTest::newRow("not a number") << QStringList{"2024", "May", "11", "8", "0", "0"} << QDateTime();
+        QTest::newRow("30 February") << QStringList{"2024", "2", "30", "8", "0", "0"} << QDateTime();
+        QTest::newRow("hour 24") << QStringList{"2024", "5", "11", "24", "0", "0"} << QDateTime();
+        QTest::newRow("midnight leap day") << QStringList{"2024", "2", "29", "0", "0", "0"}
+                                           << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    }
+    void updateDatetime()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QDateTime, set);
+        QMap<QString, QString> map;
+        const QStringList keys{"Year", "Month", "Day", "Hour", "Minute", "Second"};
+        for (int i = 0; i < keys.size(); ++i) {
+            if (values.at(i) != QLatin1String("-"))
+                map.insert(keys.at(i), values.at(i));
+        }
+        if (!set.isValid())
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^updateDatetime: refused the impossible time"));
+        const QString result = m_pKit->updateDatetime(map);
+        QVERIFY(!result.isNull());
+        QVERIFY(result.isEmpty());
+        if (!set.isValid()) {
+            QVERIFY(m_clock->sets.isEmpty());
+            return;
+        }
+        QCOMPARE(m_clock->sets.size(), 1);
+        QDateTime got = m_clock->sets.first();
+        QCOMPARE(got.date(), set.date());
+        QCOMPARE(got.time().hour(), set.time().hour());
+        QCOMPARE(got.time().minute(), set.time().minute());
+        QCOMPARE(got.time().second(), set.time().second());
+    }
+
+    void updateDatetimeWithoutTheRight()
+    {
+        m_clock->may = false;
+        QVERIFY(m_pKit->updateDatetime({{"Year", "2024"}}).isNull());
+        QVERIFY(m_clock->sets.isEmpty());
+    }
+
+    // ---- software ----
+
+    void installerStartedWithQuiet()
+    {
+        StubFarm farm;
+        const QString setup = m_dir.filePath("setup folder/app.msi");
+        QVERIFY(farm.install(setup, false));
+        qputenv("TARNWELL_DRY_RUN", "0");
+        m_pKit->installSoftware(setup);
+        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(setup).size(), 1, 10000);
+        const StubStart start = readStubStarts(setup).first();
+        QCOMPARE(start.args.mid(1), QStringList({"/quiet"}));
+        QCOMPARE(QDir(start.cwd).canonicalPath(), QDir(m_dir.filePath("setup folder")).canonicalPath());
+
+        m_pKit->installSoftware(m_dir.filePath("setup folder/missing.msi"));
+        QTest::qWait(200);
+        QCOMPARE(readStubStarts(setup).size(), 1);
+    }
+
+    void uninstallerChosenAndStartedWithoutShell()
+    {
+        StubFarm farm;
+        const QString tool = m_dir.filePath("uninst/uninstall tool");
+        const QString msi = m_dir.filePath("uninst/MsiExec.exe");
+        const QString decoy = m_dir.filePath("uninst/decoy");
+        QVERIFY(farm.install(tool, false));
+        QVERIFY(farm.install(msi, false));
+        QVERIFY(farm.install(decoy, false));
+        const char *key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+        auto entry = [&](const char *sub, const QString &display, const QString &uninstall) {
+            const std::string k = std::string(key) + "\\" + sub;
+            registry::writeString(registry::Hive::LocalMachine, k, "DisplayName", display.toStdString());
+            registry::writeString(registry::Hive::LocalMachine, k, "UninstallString", uninstall.toStdString());
+        };
+        entry("A1", "Microsoft Classroom Board", decoy);
+        entry("A2", "Classroom Board", tool);
+        entry("A3", "Board Tools", msi + " /X{1234-ABCD}");
+        entry("A4", "Evil", decoy + "\"; touch " + m_dir.filePath("pwned") + " #");
+        qputenv("TARNWELL_DRY_RUN", "0");
+
+        m_pKit->oneKeyUninstall(QStringLiteral("Classroom Board 2024"));   // contains a display name
+        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(tool).size(), 1, 10000);
+        QCOMPARE(readStubStarts(tool).first().args, QStringList({tool, tool}));
+
+        m_pKit->oneKeyUninstall(QStringLiteral("Tools"));                  // part of a display name
+        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(msi).size(), 1, 10000);
+        QCOMPARE(readStubStarts(msi).first().args, QStringList({msi, "/X{1234-ABCD}"}));
+
+        m_pKit->oneKeyUninstall(QStringLiteral("Evil"));
+        QTest::ignoreMessage(QtDebugMsg, "oneKeyUninstall: no installed program matches; there is no program list to open here");
+        m_pKit->oneKeyUninstall(QStringLiteral("Nothing like it"));
+        QTest::ignoreMessage(QtDebugMsg, "oneKeyUninstall: no program name given");
+        m_pKit->oneKeyUninstall(QString());
+        QTest::qWait(300);
+        QVERIFY2(readStubStarts(decoy).isEmpty(), "neither the skipped entry nor the hostile text ran");
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("pwned")));
+        QCOMPARE(readStubStarts(tool).size(), 1);
+    }
+
+    // ---- cameras ----
+
+    void cameraList()
+    {
+        const QString root = m_dir.filePath("sys");
+        for (auto device : {QPair<QString, QByteArray>{"video0", "Webcam\n"}, {"video1", "Document Camera\n"}}) {
+            QVERIFY(touch(root + "/class/video4linux/" + device.first + "/name"));
+            QFile f(root + "/class/video4linux/" + device.first + "/name");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(device.second);
+        }
+        machine::setSysRoot(root);
+        const QHash<QString, QString> cameras = m_pKit->getCameraInfo();
+        QCOMPARE(cameras.size(), 2);
+        QCOMPARE(cameras.value("/dev/video0"), QStringLiteral("Webcam"));
+        QCOMPARE(cameras.value("/dev/video1"), QStringLiteral("Document Camera"));
+
+        // No camera: one line in the library's log, and an empty list.
+        const QString logPath = m_dir.filePath("camera.log");
+        auto appender = std::make_shared<log4cxx::FileAppender>(
+            std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%c %p %m%n")), logPath.toStdString(), false);
+        const auto logger = log4cxx::Logger::getLogger("KDeviceControlManager");
+        logger->addAppender(appender);
+        machine::setSysRoot(m_dir.filePath("nothing"));
+        QVERIFY(m_pKit->getCameraInfo().isEmpty());
+        logger->removeAppender(appender);
+        appender->close();
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("KDeviceControlManager INFO GetCameraName ********EnumerateDevices error$*********\n"));
+    }
+
+    // ---- port controller ----
+
+    void portCommands_data()
+    {
+        QTest::addColumn<QList<int>>("openErrors");
+        QTest::addColumn<int>("serviceError");
+        QTest::addColumn<int>("startError");
+        QTest::addColumn<int>("refuseStep");
+        QTest::addColumn<bool>("mayRestart");
+        QTest::addColumn<int>("controls");
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<bool>("restarted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("device present") << QList<int>{} << 0 << 0 << 0 << true << 2 << 1 << true << QString();
+        QTest::newRow("device refused") << QList<int>{13} << 0 << 0 << 0 << true << 0 << 1 << false
+                                        << "CreateFile(\\\\.\\KPortController error! code is 13";
+        QTest::newRow("missing, no service") << QList<int>{2} << 1060 << 0 << 0 << true << 0 << 1 << false
+                                             << "OpenService failed!  Error = 1060 \n";
+        QTest::newRow("missing, service already running") << QList<int>{2} << 0 << 1056 << 0 << true << 2 << 2 << true << QString();
+        QTest::newRow("missing after the start") << QList<int>{2, 2} << 0 << 0 << 0 << true << 0 << 2 << false
+                                                 << "2.CreateFile(\\\\.\\KPortController error! code is 2";
+        QTest::newRow("service fails") << QList<int>{2} << 0 << 1053 << 0 << true << 0 << 1 << false
+                                       << "StartService failure! Error = 1053 \n";
+        QTest::newRow("step 1 refused") << QList<int>{} << 0 << 0 << 1 << true << 1 << 1 << false
+                                        << "1.DeviceIoControl error! code is  31";
+        QTest::newRow("step 2 refused") << QList<int>{} << 0 << 0 << 2 << true << 2 << 1 << false
+                                        << "2.DeviceIoControl error! code is  31";
+        QTest::newRow("no right to restart") << QList<int>{} << 0 << 0 << 0 << false << 2 << 1 << false << QString();
+    }
+    void portCommands()
+    {
+        QFETCH(QList<int>, openErrors);
+        QFETCH(int, serviceError);
+        QFETCH(int, startError);
+        QFETCH(int, refuseStep);
+        QFETCH(bool, mayRestart);
+        QFETCH(int, controls);
+        QFETCH(int, opens);
+        QFETCH(bool, restarted);
+        QFETCH(QString, message);
+        for (bool backup : {true, false}) {
+            init();
+            m_port->openErrors = openErrors;
+            m_port->refuseStep = refuseStep;
+            m_service->serviceError = serviceError;
+            m_service->startError = startError;
+            m_power->may = mayRestart;
+            if (!message.isEmpty())
+                QTest::ignoreMessage(QtDebugMsg, message.toUtf8().constData());
+            const bool result = backup ? m_pKit->doSystemBackup() : m_pKit->doSystemRestore();
+            QCOMPARE(result, restarted);
+            QCOMPARE(m_port->controls.size(), controls);
+            QCOMPARE(m_port->opened.size(), opens);
+            QCOMPARE(m_power->calls, restarted ? QStringList{"reboot"} : QStringList());
+            const QByteArray value(1, backup ? char(0x5A) : char(0xA5));
+            const QList<QByteArray> steps{QByteArray::fromHex("0000007051"), QByteArray::fromHex("00000071") + value};
+            QCOMPARE(m_port->controls, steps.mid(0, controls));
+            for (unsigned long code : m_port->codes)
+                QCOMPARE(code, 0x9C402400UL);
+            QCOMPARE(m_port->closes, opens - openErrors.size()); // every opened device is closed
+            if (opens > 1 && serviceError == 0)
+                QCOMPARE(m_service->started, QStringList({"KPortCtrl"}));
+        }
+    }
+
+    void portDevicePathIsTheSetting()
+    {
+        qputenv("TARNWELL_PORT_DEVICE", m_dir.filePath("port").toUtf8());
+        m_pKit->doSystemBackup();
+        QCOMPARE(m_port->opened, QStringList({m_dir.filePath("port")}));
+        qunsetenv("TARNWELL_PORT_DEVICE");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostkitActions)
+#include "tst_hostkit_actions.moc"

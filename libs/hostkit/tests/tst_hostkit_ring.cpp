@@ -1,0 +1,87 @@
+// The ring sound: looked for two folders above the program's own, one player made on first use
+// and kept, every call a rewind and a play.
+#include "Hostkit.h"
+
+#include <tw/machine.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+struct Player : tw::machine::AudioPlayer
+{
+    QStringList calls;
+    bool open(const QString &path) override
+    {
+        calls << QStringLiteral("open ") + path;
+        return true;
+    }
+    void rewind() override { calls << QStringLiteral("rewind"); }
+    void play() override { calls << QStringLiteral("play"); }
+};
+
+} // namespace
+
+class TestHostkitRing : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString soundPath() const
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/../../resource/audio/Ring.mp3");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile::remove(soundPath());
+        QVERIFY(QFileInfo(QStringLiteral(TW_RING_MP3)).size() > 0);
+    }
+    void cleanupTestCase() { QFile::remove(soundPath()); }
+
+    void oneKeptPlayerRewoundOnEveryCall()
+    {
+        int made = 0;
+        std::shared_ptr<Player> player;
+        tw::machine::setAudioPlayerFactory([&] {
+            ++made;
+            player = std::make_shared<Player>();
+            return player;
+        });
+        Hostkit *pKit = Hostkit::getInstance();
+
+        // Without the file: false and the message, every time, and no player.
+        for (int i = 0; i < 2; ++i) {
+            QTest::ignoreMessage(QtDebugMsg, (soundPath() + QStringLiteral(" no such file or directory")).toUtf8().constData());
+            QVERIFY(!pKit->doRing());
+        }
+        QCOMPARE(made, 0);
+
+        QVERIFY(QDir().mkpath(QFileInfo(soundPath()).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(TW_RING_MP3), soundPath()));
+        QVERIFY(pKit->doRing());
+        QVERIFY(pKit->doRing());
+        // Calls from other threads wait their turn on the same player.
+        std::thread other([pKit] { pKit->doRing(); });
+        other.join();
+        QCOMPARE(made, 1);
+        QCOMPARE(player->calls, QStringList({QStringLiteral("open ") + soundPath(), "rewind", "play",
+                                             "rewind", "play", "rewind", "play"}));
+
+        // Gone again: the player already holds it, nothing is looked for.
+        QFile::remove(soundPath());
+        QVERIFY(pKit->doRing());
+        tw::machine::setAudioPlayerFactory(nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostkitRing)
+#include "tst_hostkit_ring.moc"
