@@ -498,6 +498,23 @@ private slots:
         }
     }
 
+    void realPortDeviceOnAFile()
+    {
+        // The real device seam on a plain file: it opens, but a file takes no I/O control.
+        machine::setPortDevice(nullptr);
+        QVERIFY(touch(m_dir.filePath("not-a-device")));
+        qputenv("TARNWELL_PORT_DEVICE", m_dir.filePath("not-a-device").toUtf8());
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QTest::ignoreMessage(QtDebugMsg, "1.DeviceIoControl error! code is  25");
+        QVERIFY(!m_pKit->doSystemBackup());
+        QVERIFY(m_power->calls.isEmpty());
+        qputenv("TARNWELL_DRY_RUN", "1");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not opening .*not-a-device$"));
+        QTest::ignoreMessage(QtDebugMsg, "CreateFile(\\\\.\\KPortController error! code is 50");
+        QVERIFY(!m_pKit->doSystemRestore());
+        qunsetenv("TARNWELL_PORT_DEVICE");
+    }
+
     void portDevicePathIsTheSetting()
     {
         qputenv("TARNWELL_PORT_DEVICE", m_dir.filePath("port").toUtf8());
