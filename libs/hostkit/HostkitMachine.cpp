@@ -187,20 +187,7 @@ constexpr int kNotFound = 2; // the device node is missing
 
 bool Hostkit::startDriverService(const QString &name)
 {
-    const auto control = tw::service::serviceControl();
-    int error = 0;
-    if (!control->openManager(error)) {
-        qDebug("Open SC Manager failed! Error = %d \n", error);
-        return false;
-    }
-    if (!control->openService(name, error)) {
-        qDebug("OpenService failed!  Error = %d \n", error);
-        return false;
-    }
-    if (control->start(name, error) || error == tw::service::ErrorServiceAlreadyRunning)
-        return true;
-    qDebug("StartService failure! Error = %d \n", error);
-    return false;
+    return tw::service::startService(name, false);
 }
 
 bool Hostkit::sendPortCommand(unsigned char selector, unsigned char value)

@@ -134,7 +134,7 @@ std::shared_ptr<ServiceControl> serviceControl()
     return std::make_shared<SystemdServiceControl>();
 }
 
-bool startService(const QString &name)
+bool startService(const QString &name, bool queryFirst)
 {
     const auto control = serviceControl();
     int error = 0;
@@ -147,7 +147,7 @@ bool startService(const QString &name)
         return false;
     }
     bool running = false;
-    if (control->queryRunning(name, running) && running) {
+    if (queryFirst && control->queryRunning(name, running) && running) {
         qDebug("QueryServiceStatusEx ok! SERVICE_RUNNING\r\n");
         return true;
     }

@@ -35,7 +35,8 @@ void setServiceControl(std::shared_ptr<ServiceControl> control);
 std::shared_ptr<ServiceControl> serviceControl();
 
 // Starts the service unless it runs. true when it runs or was started. Failures are printed
-// to the debug output (not the log files) and otherwise ignored.
-bool startService(const QString &name);
+// to the debug output (not the log files) and otherwise ignored. Without queryFirst the start
+// is asked for at once, and "already running" counts as started.
+bool startService(const QString &name, bool queryFirst = true);
 
 } // namespace tw::service
