@@ -3,7 +3,7 @@
 #include "Hostkit.h"
 #include "HostkitText.h"
 
-#include <tw/machine.h>
+#include <tw/machinectl.h>
 #include <tw/process.h>
 #include <tw/registry.h>
 #include <tw/service.h>
@@ -23,12 +23,12 @@
 
 bool Hostkit::getSysPrivilege()
 {
-    return tw::machine::powerControl()->mayShutdown();
+    return tw::machinectl::powerControl()->mayShutdown();
 }
 
 bool Hostkit::getSysTimePrivilege()
 {
-    return tw::machine::systemClock()->maySetTime();
+    return tw::machinectl::systemClock()->maySetTime();
 }
 
 bool Hostkit::shutdown()
@@ -36,7 +36,7 @@ bool Hostkit::shutdown()
     if (!getSysPrivilege())
         return false;
     int error = 0;
-    if (tw::machine::powerControl()->powerOff(error))
+    if (tw::machinectl::powerControl()->powerOff(error))
         return true;
     qDebug("turn of error:%d", error);
     return false;
@@ -47,7 +47,7 @@ bool Hostkit::reboot()
     if (!getSysPrivilege())
         return false;
     int error = 0;
-    if (tw::machine::powerControl()->reboot(error))
+    if (tw::machinectl::powerControl()->reboot(error))
         return true;
     qDebug("reboot error:%d", error);
     return false;
@@ -70,7 +70,7 @@ QString Hostkit::updateDatetime(QMap<QString, QString> values)
         return QStringLiteral("");
     }
     int error = 0;
-    tw::machine::systemClock()->setTime(QDateTime(date, time), error);
+    tw::machinectl::systemClock()->setTime(QDateTime(date, time), error);
     return QStringLiteral("");
 }
 
@@ -82,7 +82,7 @@ void Hostkit::installSoftware(const QString &path)
     if (!info.exists())
         return;
     const QString folder = info.absolutePath();
-    tw::machine::processLauncher()->start(folder + QLatin1Char('/') + info.fileName(),
+    tw::machinectl::processLauncher()->start(folder + QLatin1Char('/') + info.fileName(),
                                           {QStringLiteral("/quiet")}, folder);
 }
 
@@ -121,7 +121,7 @@ void Hostkit::oneKeyUninstall(const QString &name)
     }
     // The uninstall text is started as the program with itself as its one argument, detached
     // so it outlives this call; no shell ever reads it.
-    const auto launcher = tw::machine::processLauncher();
+    const auto launcher = tw::machinectl::processLauncher();
     launcher->start(uninstall, {uninstall}, QString());
     if (uninstall.contains(QLatin1String("MsiExec.exe /X{"))) {
         const std::vector<std::string> words = tw::process::splitCommandLine(uninstall.toStdString());
@@ -140,7 +140,7 @@ QHash<QString, QString> Hostkit::getCameraInfo()
 {
     static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("KDeviceControlManager");
     QHash<QString, QString> cameras;
-    const QList<tw::machine::VideoDevice> devices = tw::machine::videoDevices();
+    const QList<tw::machinectl::VideoDevice> devices = tw::machinectl::videoDevices();
     if (devices.isEmpty()) {
         LOG4CXX_INFO(logger, "GetCameraName" << " ********EnumerateDevices error$*********");
         return cameras;
@@ -157,7 +157,7 @@ QHash<QString, QString> Hostkit::getCameraInfo()
 bool Hostkit::doRing()
 {
     static QRecursiveMutex mutex;
-    static std::shared_ptr<tw::machine::AudioPlayer> player;
+    static std::shared_ptr<tw::machinectl::AudioPlayer> player;
     QMutexLocker lock(&mutex);
     if (!player) {
         // Two levels above the program's folder, left unresolved.
@@ -167,7 +167,7 @@ bool Hostkit::doRing()
             hostkit::debugMessage("%s no such file or directory", path.toUtf8());
             return false;
         }
-        auto created = tw::machine::newAudioPlayer();
+        auto created = tw::machinectl::newAudioPlayer();
         if (!created)
             return false;
         created->open(path);
@@ -192,8 +192,8 @@ bool Hostkit::startDriverService(const QString &name)
 
 bool Hostkit::sendPortCommand(unsigned char selector, unsigned char value)
 {
-    const auto device = tw::machine::portDevice();
-    const QString path = tw::machine::portDevicePath();
+    const auto device = tw::machinectl::portDevice();
+    const QString path = tw::machinectl::portDevicePath();
     int error = 0;
     int handle = device->open(path, error);
     if (handle < 0) {
@@ -227,10 +227,10 @@ bool Hostkit::sendPortCommand(unsigned char selector, unsigned char value)
 
 bool Hostkit::forceRestart()
 {
-    if (!tw::machine::powerControl()->mayShutdown())
+    if (!tw::machinectl::powerControl()->mayShutdown())
         return false;
     int error = 0;
-    if (tw::machine::powerControl()->reboot(error))
+    if (tw::machinectl::powerControl()->reboot(error))
         return true;
     qDebug("ExitWindowsEx error! code is %d", error);
     return false;

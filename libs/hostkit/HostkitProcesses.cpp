@@ -1,7 +1,7 @@
 // Finding and ending processes by the file name of their program.
 #include "Hostkit.h"
 
-#include <tw/machine.h>
+#include <tw/machinectl.h>
 #include <tw/process.h>
 
 #include <csignal>
@@ -21,7 +21,7 @@ void killTree(pid_t pid)
     std::vector<pid_t> tree{pid};
     const std::vector<pid_t> below = tw::process::descendants(pid);
     tree.insert(tree.end(), below.begin(), below.end());
-    const auto runner = tw::machine::commandRunner();
+    const auto runner = tw::machinectl::commandRunner();
     for (pid_t each : tree) {
         int error = 0;
         runner->sendSignal(each, SIGKILL, error);

@@ -1,6 +1,6 @@
 #pragma once
 // Recording stand-ins for the machine seams the library acts through.
-#include <tw/machine.h>
+#include <tw/machinectl.h>
 #include <tw/service.h>
 
 #include <QDateTime>
@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QStringList>
 
-struct RecordingRunner : tw::machine::CommandRunner
+struct RecordingRunner : tw::machinectl::CommandRunner
 {
     QList<QPair<pid_t, int>> lstSignals;
     bool sendSignal(pid_t pid, int signal, int &) override
@@ -18,7 +18,7 @@ struct RecordingRunner : tw::machine::CommandRunner
     }
 };
 
-struct RecordingPower : tw::machine::PowerControl
+struct RecordingPower : tw::machinectl::PowerControl
 {
     bool may = true;
     bool refuse = false;
@@ -35,7 +35,7 @@ struct RecordingPower : tw::machine::PowerControl
     }
 };
 
-struct RecordingClock : tw::machine::SystemClock
+struct RecordingClock : tw::machinectl::SystemClock
 {
     bool may = true;
     QList<QDateTime> sets;
@@ -47,7 +47,7 @@ struct RecordingClock : tw::machine::SystemClock
     }
 };
 
-struct RecordingPort : tw::machine::PortDevice
+struct RecordingPort : tw::machinectl::PortDevice
 {
     QList<int> openErrors;          // one per open, in order; 0 opens the device
     QStringList opened;

@@ -79,16 +79,16 @@ private slots:
         m_clock = std::make_shared<RecordingClock>();
         m_port = std::make_shared<RecordingPort>();
         m_service = std::make_shared<RecordingService>();
-        machine::setCommandRunner(m_runner);
-        machine::setPowerControl(m_power);
-        machine::setSystemClock(m_clock);
-        machine::setPortDevice(m_port);
+        machinectl::setCommandRunner(m_runner);
+        machinectl::setPowerControl(m_power);
+        machinectl::setSystemClock(m_clock);
+        machinectl::setPortDevice(m_port);
         service::setServiceControl(m_service);
     }
     void cleanup()
     {
         process::setProcRoot(std::string());
-        machine::setSysRoot(QString());
+        machinectl::setSysRoot(QString());
         qputenv("TARNWELL_DRY_RUN", "1");
     }
 
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(m_runner->lstSignals, expected);
 
         // With the real runner (the test's own children only) they end.
-        machine::setCommandRunner(nullptr);
+        machinectl::setCommandRunner(nullptr);
         qputenv("TARNWELL_DRY_RUN", "0");
         QVERIFY(m_pKit->killProcess(name));
         QVERIFY(parent.waitForFinished(10000));
@@ -412,7 +412,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(device.second);
         }
-        machine::setSysRoot(root);
+        machinectl::setSysRoot(root);
         const QHash<QString, QString> cameras = m_pKit->getCameraInfo();
         QCOMPARE(cameras.size(), 2);
         QCOMPARE(cameras.value("/dev/video0"), QStringLiteral("Webcam"));
@@ -424,7 +424,7 @@ private slots:
             std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%c %p %m%n")), logPath.toStdString(), false);
         const auto logger = log4cxx::Logger::getLogger("KDeviceControlManager");
         logger->addAppender(appender);
-        machine::setSysRoot(m_dir.filePath("nothing"));
+        machinectl::setSysRoot(m_dir.filePath("nothing"));
         QVERIFY(m_pKit->getCameraInfo().isEmpty());
         logger->removeAppender(appender);
         appender->close();
@@ -501,7 +501,7 @@ private slots:
     void realPortDeviceOnAFile()
     {
         // The real device seam on a plain file: it opens, but a file takes no I/O control.
-        machine::setPortDevice(nullptr);
+        machinectl::setPortDevice(nullptr);
         QVERIFY(touch(m_dir.filePath("not-a-device")));
         qputenv("TARNWELL_PORT_DEVICE", m_dir.filePath("not-a-device").toUtf8());
         qputenv("TARNWELL_DRY_RUN", "0");

@@ -2,7 +2,7 @@
 // and kept, every call a rewind and a play.
 #include "Hostkit.h"
 
-#include <tw/machine.h>
+#include <tw/machinectl.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Player : tw::machine::AudioPlayer
+struct Player : tw::machinectl::AudioPlayer
 {
     QStringList calls;
     bool open(const QString &path) override
@@ -51,7 +51,7 @@ private slots:
     {
         int made = 0;
         std::shared_ptr<Player> player;
-        tw::machine::setAudioPlayerFactory([&] {
+        tw::machinectl::setAudioPlayerFactory([&] {
             ++made;
             player = std::make_shared<Player>();
             return player;
@@ -79,7 +79,7 @@ private slots:
         // Gone again: the player already holds it, nothing is looked for.
         QFile::remove(soundPath());
         QVERIFY(pKit->doRing());
-        tw::machine::setAudioPlayerFactory(nullptr);
+        tw::machinectl::setAudioPlayerFactory(nullptr);
     }
 };
 

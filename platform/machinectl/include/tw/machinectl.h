@@ -16,7 +16,7 @@
 
 class QDateTime;
 
-namespace tw::machine {
+namespace tw::machinectl {
 
 // Error code a refused dry-run action reports (the original system's "not supported").
 constexpr int ErrorDryRun = 50;
@@ -116,4 +116,4 @@ QString sysRoot();
 // The port controller's device path: $TARNWELL_PORT_DEVICE, default "/dev/KPortController".
 QString portDevicePath();
 
-} // namespace tw::machine
+} // namespace tw::machinectl

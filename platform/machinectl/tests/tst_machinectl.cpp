@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <sys/wait.h>
 
-#include <tw/machine.h>
+#include <tw/machinectl.h>
 
-using namespace tw::machine;
+using namespace tw::machinectl;
 
-class TestPlatformMachine : public QObject
+class TestMachinectl : public QObject
 {
     Q_OBJECT
 
@@ -229,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatformMachine)
-#include "tst_platform_machine.moc"
+QTEST_GUILESS_MAIN(TestMachinectl)
+#include "tst_machinectl.moc"

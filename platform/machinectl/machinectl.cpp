@@ -1,4 +1,4 @@
-#include "tw/machine.h"
+#include "tw/machinectl.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +23,7 @@
 
 #include <vector>
 
-namespace tw::machine {
+namespace tw::machinectl {
 namespace {
 
 bool dryRun()
@@ -368,4 +368,4 @@ QString portDevicePath()
     return path.isEmpty() ? QStringLiteral("/dev/KPortController") : path;
 }
 
-} // namespace tw::machine
+} // namespace tw::machinectl
