@@ -1,23 +1,12 @@
 // The machine readers against small fixture trees: per family a normal machine, missing
-// files and odd values. Fixture lines: "path=content" (content percent-encoded),
-// "path->target" (a symbolic link), "path/" (an empty folder).
-#include "tw/machine.h"
+// files and odd values.
+#include "MachineFixture.h"
 
 #include <QtTest>
 
 #include <sys/statvfs.h>
 
 namespace {
-
-// Lines of a PCI function in sysfs: identity files and the bus link.
-QStringList pciFunction(const QString &dir, const QString &vendor, const QString &device,
-                        const QString &subVendor = "0x0000", const QString &subDevice = "0x0000",
-                        const QString &revision = "0x00")
-{
-    return {dir + "/vendor=" + vendor + "%0A", dir + "/device=" + device + "%0A",
-            dir + "/subsystem_vendor=" + subVendor + "%0A", dir + "/subsystem_device=" + subDevice + "%0A",
-            dir + "/revision=" + revision + "%0A", dir + "/subsystem->../../../bus/pci"};
-}
 
 const QByteArray kPciIds = "# fixture name list\n"
                            "8086  Intel Corporation\n"
@@ -38,11 +27,6 @@ QString cpuBlock(int processor, const QString &name, int family, int model, int 
         .arg(processor).arg(family).arg(model).arg(name).arg(stepping).arg(flags);
 }
 
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding(" /()[]:,"));
-}
-
 } // namespace
 
 class TestMachine : public QObject
@@ -50,7 +34,7 @@ class TestMachine : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_pDir = nullptr;
+    MachineFixture *m_pFixture = nullptr;
     void buildTree(const QStringList &lines);
 
 private slots:
@@ -82,38 +66,20 @@ private slots:
 
 void TestMachine::init()
 {
-    m_pDir = new QTemporaryDir;
-    QVERIFY(m_pDir->isValid());
-    tw::machine::setRoot(m_pDir->path().toStdString());
+    m_pFixture = new MachineFixture;
+    QVERIFY(m_pFixture->isValid());
 }
 
 void TestMachine::cleanup()
 {
-    tw::machine::setRoot("");
-    delete m_pDir;
-    m_pDir = nullptr;
+    delete m_pFixture;
+    m_pFixture = nullptr;
 }
 
 void TestMachine::buildTree(const QStringList &lines)
 {
-    QDir root(m_pDir->path());
-    for (const QString &line : lines) {
-        const int link = line.indexOf("->");
-        const int eq = line.indexOf('=');
-        if (link > 0 && (eq < 0 || link < eq)) {
-            const QString path = line.left(link);
-            QVERIFY(root.mkpath(QFileInfo(root.filePath(path)).path()));
-            QVERIFY2(QFile::link(line.mid(link + 2), root.filePath(path)), qPrintable(line));
-        } else if (eq > 0) {
-            const QString path = line.left(eq);
-            QVERIFY(root.mkpath(QFileInfo(root.filePath(path)).path()));
-            QFile f(root.filePath(path));
-            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(line));
-            f.write(QByteArray::fromPercentEncoding(line.mid(eq + 1).toLatin1()));
-        } else {
-            QVERIFY(root.mkpath(line));
-        }
-    }
+    QString failed;
+    QVERIFY2(m_pFixture->add(lines, &failed), qPrintable(failed));
 }
 
 static QStringList toQt(const std::vector<std::string> &list)
@@ -132,27 +98,27 @@ void TestMachine::cpu_data()
 
     const QString i7 = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz";
     QTest::newRow("intel, two logical processors")
-        << QStringList{"proc/cpuinfo=" + encoded(cpuBlock(0, i7, 6, 158, 10, kIntelFlags) + cpuBlock(1, i7, 6, 158, 10, kIntelFlags))}
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded(cpuBlock(0, i7, 6, 158, 10, kIntelFlags) + cpuBlock(1, i7, 6, 158, 10, kIntelFlags))}
         << i7 << QStringList{"BFEBFBFF000906EA"};
     QTest::newRow("amd, extended family")
-        << QStringList{"proc/cpuinfo=" + encoded(cpuBlock(0, "AMD Ryzen 5 3600 6-Core Processor", 23, 113, 0, kAmdFlags))}
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded(cpuBlock(0, "AMD Ryzen 5 3600 6-Core Processor", 23, 113, 0, kAmdFlags))}
         << "AMD Ryzen 5 3600 6-Core Processor" << QStringList{"178BFBFF00870F10"};
     QTest::newRow("two different processors keep their order")
-        << QStringList{"proc/cpuinfo=" + encoded(cpuBlock(0, "B", 6, 158, 10, kIntelFlags) + cpuBlock(1, "A", 6, 158, 9, kIntelFlags))}
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded(cpuBlock(0, "B", 6, 158, 10, kIntelFlags) + cpuBlock(1, "A", 6, 158, 9, kIntelFlags))}
         << "B" << QStringList{"BFEBFBFF000906EA", "BFEBFBFF000906E9"};
     QTest::newRow("old family without extended model")
-        << QStringList{"proc/cpuinfo=" + encoded(cpuBlock(0, "P", 5, 4, 3, "fpu"))} << "P" << QStringList{"0000000100000543"};
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded(cpuBlock(0, "P", 5, 4, 3, "fpu"))} << "P" << QStringList{"0000000100000543"};
     QTest::newRow("arm without x86 fields")
-        << QStringList{"proc/cpuinfo=" + encoded("processor\t: 0\nProcessor\t: AArch64 Processor rev 4 (aarch64)\nFeatures\t: fp asimd\n\n")}
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded("processor\t: 0\nProcessor\t: AArch64 Processor rev 4 (aarch64)\nFeatures\t: fp asimd\n\n")}
         << "AArch64 Processor rev 4 (aarch64)" << QStringList{};
     QTest::newRow("missing file") << QStringList{"proc/"} << QString() << QStringList{};
     QTest::newRow("empty file") << QStringList{"proc/cpuinfo="} << QString() << QStringList{};
     QTest::newRow("name only in the second block, odd numbers")
-        << QStringList{"proc/cpuinfo=" + encoded("processor\t: 0\nmodel name\t:\ncpu family\t: six\nmodel\t: 1\nstepping\t: 1\nflags\t: fpu\n\n"
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded("processor\t: 0\nmodel name\t:\ncpu family\t: six\nmodel\t: 1\nstepping\t: 1\nflags\t: fpu\n\n"
                                                  "processor\t: 1\nmodel name\t: Second\ncpu family\t: 6\nmodel\t: 99999\nstepping\t: 1\nflags\t: fpu\n")}
         << "Second" << QStringList{};
     QTest::newRow("no trailing newline, colon in the name")
-        << QStringList{"proc/cpuinfo=" + encoded("model name : Vendor: Model 9")} << "Vendor: Model 9" << QStringList{};
+        << QStringList{"proc/cpuinfo=" + MachineFixture::encoded("model name : Vendor: Model 9")} << "Vendor: Model 9" << QStringList{};
 }
 
 void TestMachine::cpu()
@@ -170,19 +136,19 @@ void TestMachine::osCaption_data()
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("debian") << QStringList{"etc/os-release=" + encoded("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n")}
+    QTest::newRow("debian") << QStringList{"etc/os-release=" + MachineFixture::encoded("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n")}
                             << "Debian GNU/Linux 12 (bookworm)";
     QTest::newRow("only the vendor copy") << QStringList{"usr/lib/os-release=PRETTY_NAME=Plain"} << "Plain";
     QTest::newRow("etc wins over the vendor copy")
         << QStringList{"etc/os-release=PRETTY_NAME=Local", "usr/lib/os-release=PRETTY_NAME=Vendor"} << "Local";
     QTest::newRow("escapes in double quotes")
-        << QStringList{"etc/os-release=" + encoded("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"")} << "Say \"hi\" $5";
+        << QStringList{"etc/os-release=" + MachineFixture::encoded("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"")} << "Say \"hi\" $5";
     QTest::newRow("single quotes are literal")
-        << QStringList{"etc/os-release=" + encoded("PRETTY_NAME='a\\b'")} << "a\\b";
+        << QStringList{"etc/os-release=" + MachineFixture::encoded("PRETTY_NAME='a\\b'")} << "a\\b";
     QTest::newRow("no pretty name") << QStringList{"etc/os-release=NAME=Foo%0AID=foo%0A"} << "Linux";
     QTest::newRow("empty pretty name") << QStringList{"etc/os-release=PRETTY_NAME=\"\""} << "Linux";
     QTest::newRow("a key that only ends like it")
-        << QStringList{"etc/os-release=" + encoded("X_PRETTY_NAME=Wrong\nPRETTY_NAME=Right\n")} << "Right";
+        << QStringList{"etc/os-release=" + MachineFixture::encoded("X_PRETTY_NAME=Wrong\nPRETTY_NAME=Right\n")} << "Right";
     QTest::newRow("missing both") << QStringList{"etc/"} << QString();
 }
 
@@ -273,14 +239,14 @@ void TestMachine::networkAdapters_data()
 
     QTest::newRow("pci adapter")
         << (QStringList{"sys/class/net/enp0s31f6/device->../../../devices/pci0000:00/0000:00:1f.6"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:1f.6", "0x8086", "0x15b8", "0x1043", "0x8672", "0x10"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:1f.6", "0x8086", "0x15b8", "0x1043", "0x8672", "0x10"))
         << QStringList{"PCI\\VEN_8086&DEV_15B8&SUBSYS_86721043&REV_10\\0000:00:1F.6"};
     QTest::newRow("virtio below a pci function")
         << (QStringList{"sys/devices/pci0000:00/0000:00:03.0/virtio2/vendor=0x1af4",
                         "sys/devices/pci0000:00/0000:00:03.0/virtio2/device=0x0001",
                         "sys/devices/pci0000:00/0000:00:03.0/virtio2/subsystem->../../../../bus/virtio",
                         "sys/class/net/eth0/device->../../../devices/pci0000:00/0000:00:03.0/virtio2"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:03.0", "0x1af4", "0x1000", "0x1af4", "0x0001"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:03.0", "0x1af4", "0x1000", "0x1af4", "0x0001"))
         << QStringList{"PCI\\VEN_1AF4&DEV_1000&SUBSYS_00011AF4&REV_00\\0000:00:03.0"};
     QTest::newRow("virtual and usb adapters left out")
         << QStringList{"sys/class/net/lo/", "sys/class/net/br0/", "sys/devices/usb1/1-2/idVendor=0bda",
@@ -290,7 +256,7 @@ void TestMachine::networkAdapters_data()
     QTest::newRow("device link to nowhere, unreadable ids")
         << (QStringList{"sys/class/net/a0/device->../../../devices/gone",
                         "sys/class/net/b0/device->../../../devices/pci0000:00/0000:00:04.0"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:04.0", "vendor?", "0x1"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:04.0", "vendor?", "0x1"))
         << QStringList{};
     QTest::newRow("no net folder") << QStringList{"sys/"} << QStringList{};
 }
@@ -314,17 +280,17 @@ void TestMachine::graphicsAdapters_data()
                         "sys/class/drm/card2/device->../../../devices/pci0000:00/0000:00:02.0",
                         "sys/class/drm/card2-HDMI-A-1/", "sys/class/drm/renderD128/device->../../../devices/pci0000:00/0000:00:02.0",
                         "sys/class/drm/version=1.1"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x8086", "0x3e92")
-            + pciFunction("sys/devices/pci0000:00/0000:01:00.0", "0x10de", "0x2504"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x8086", "0x3e92")
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:01:00.0", "0x10de", "0x2504"))
         << QStringList{"Intel Corporation CoffeeLake-S GT2 [UHD Graphics 630]",
                        "NVIDIA Corporation GA106 [GeForce RTX 3060 Lite Hash Rate]"};
     QTest::newRow("unknown ids as numbers")
         << (QStringList{ids, "sys/class/drm/card0/device->../../../devices/pci0000:00/0000:00:02.0"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x8086", "0x1234"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x8086", "0x1234"))
         << QStringList{"Intel Corporation Device 1234"};
     QTest::newRow("no name list at all")
         << (QStringList{"sys/class/drm/card0/device->../../../devices/pci0000:00/0000:00:02.0"}
-            + pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x10de", "0x2504"))
+            + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x10de", "0x2504"))
         << QStringList{"Device 10de:2504"};
     QTest::newRow("platform adapter named by its driver")
         << QStringList{"sys/devices/platform/vkms/driver->../../../bus/platform/drivers/vkms",
@@ -346,17 +312,17 @@ void TestMachine::memory_data()
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("expected"); // "total|available" in bytes, or "fail"
 
-    QTest::newRow("normal") << QStringList{"proc/meminfo=" + encoded("MemTotal:       16303412 kB\nMemFree:         1000 kB\nMemAvailable:   12000000 kB\n")}
+    QTest::newRow("normal") << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemTotal:       16303412 kB\nMemFree:         1000 kB\nMemAvailable:   12000000 kB\n")}
                             << "16694693888|12288000000";
     QTest::newRow("old kernel without MemAvailable")
-        << QStringList{"proc/meminfo=" + encoded("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\nSwapCached: 7 kB\n")}
+        << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 300 kB\nSwapCached: 7 kB\n")}
         << "1024000|430080";
     QTest::newRow("available above total is cut")
-        << QStringList{"proc/meminfo=" + encoded("MemTotal: 1000 kB\nMemAvailable: 5000 kB\n")} << "1024000|1024000";
-    QTest::newRow("no total") << QStringList{"proc/meminfo=" + encoded("MemFree: 100 kB\n")} << "fail";
-    QTest::newRow("garbage total") << QStringList{"proc/meminfo=" + encoded("MemTotal: lots kB\n")} << "fail";
+        << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemTotal: 1000 kB\nMemAvailable: 5000 kB\n")} << "1024000|1024000";
+    QTest::newRow("no total") << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemFree: 100 kB\n")} << "fail";
+    QTest::newRow("garbage total") << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemTotal: lots kB\n")} << "fail";
     QTest::newRow("total too large for bytes")
-        << QStringList{"proc/meminfo=" + encoded("MemTotal: 99999999999999999999 kB\n")} << "fail";
+        << QStringList{"proc/meminfo=" + MachineFixture::encoded("MemTotal: 99999999999999999999 kB\n")} << "fail";
     QTest::newRow("missing file") << QStringList{"proc/"} << "fail";
 }
 
@@ -375,12 +341,12 @@ void TestMachine::cpuTimes_data()
     QTest::addColumn<QStringList>("tree");
     QTest::addColumn<QString>("expected"); // "idle|kernel|user" or "fail"
 
-    QTest::newRow("normal") << QStringList{"proc/stat=" + encoded("cpu  100 2 30 400 5 6 7 8 0 0\ncpu0 1 1 1 1\nintr 5\n")}
+    QTest::newRow("normal") << QStringList{"proc/stat=" + MachineFixture::encoded("cpu  100 2 30 400 5 6 7 8 0 0\ncpu0 1 1 1 1\nintr 5\n")}
                             << "405|448|110";
-    QTest::newRow("old kernel with four fields") << QStringList{"proc/stat=" + encoded("cpu 1 2 3 4\n")} << "4|7|3";
-    QTest::newRow("only per-processor lines") << QStringList{"proc/stat=" + encoded("cpu0 1 2 3 4\n")} << "fail";
-    QTest::newRow("too few fields") << QStringList{"proc/stat=" + encoded("cpu 1 2 3\n")} << "fail";
-    QTest::newRow("not a number") << QStringList{"proc/stat=" + encoded("cpu 1 2 x 4\n")} << "fail";
+    QTest::newRow("old kernel with four fields") << QStringList{"proc/stat=" + MachineFixture::encoded("cpu 1 2 3 4\n")} << "4|7|3";
+    QTest::newRow("only per-processor lines") << QStringList{"proc/stat=" + MachineFixture::encoded("cpu0 1 2 3 4\n")} << "fail";
+    QTest::newRow("too few fields") << QStringList{"proc/stat=" + MachineFixture::encoded("cpu 1 2 3\n")} << "fail";
+    QTest::newRow("not a number") << QStringList{"proc/stat=" + MachineFixture::encoded("cpu 1 2 x 4\n")} << "fail";
     QTest::newRow("missing file") << QStringList{"proc/"} << "fail";
 }
 
