@@ -208,6 +208,7 @@ private slots:
     void macAddressAndIpByMac();
     void netInfoByConnect_data();
     void netInfoByConnect();
+    void screenWithoutGuiApplication();
 };
 
 void TestHostkitFigures::cleanup()
@@ -680,6 +681,19 @@ void TestHostkitFigures::netInfoByConnect()
             holder = i.mac;
     QCOMPARE(ok, !holder.isNull());
     QCOMPARE(QString::fromStdString(mac), ok ? holder : QString("untouched"));
+}
+
+void TestHostkitFigures::screenWithoutGuiApplication()
+{
+    // A console application has no screen to read: defined empty answers, no crash.
+    Hostkit h;
+    QCOMPARE(h.getResolutionRatio(), QString("0*0"));
+    QCOMPARE(h.getScreenSize(), QString());
+    QVERIFY(h.getPixmapScreenshot().isNull());
+    QCOMPARE(h.getScreenshot(), QString());
+    QByteArray out("stale");
+    h.getScreenshot("png", 0, out);
+    QCOMPARE(out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestHostkitFigures)
