@@ -202,6 +202,7 @@ private slots:
     void diskFiguresAgreeWithStatvfs();
     void diskFailures_data();
     void diskFailures();
+    void identityOnMachine();
     void memoryAgreesWithMeminfo();
     void cpuUsageOnMachine();
     void localAddresses();
@@ -544,6 +545,25 @@ void TestHostkitFigures::diskFailures()
         else
             QVERIFY(message.size() > hostkit::kMessageBufferSize - 5); // cut at most one character short
     }
+}
+
+void TestHostkitFigures::identityOnMachine()
+{
+    auto firstMatch = [](const QString &file, const QString &pattern) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        return QRegularExpression(pattern, QRegularExpression::MultilineOption).match(QString::fromUtf8(f.readAll())).captured(1);
+    };
+    Hostkit h;
+    const QString model = firstMatch("/proc/cpuinfo", "^model name\\s*:\\s*(.*\\S)\\s*$");
+    if (!model.isEmpty())
+        QCOMPARE(QString::fromStdString(h.getCPUInfo()), model);
+    QString pretty = firstMatch("/etc/os-release", "^PRETTY_NAME=\"?([^\"\\n]*)\"?$");
+    if (pretty.isEmpty())
+        pretty = firstMatch("/usr/lib/os-release", "^PRETTY_NAME=\"?([^\"\\n]*)\"?$");
+    QVERIFY(!pretty.isEmpty());
+    QCOMPARE(QString::fromStdString(h.getOsVersionInfo()), pretty);
 }
 
 void TestHostkitFigures::memoryAgreesWithMeminfo()
