@@ -45,9 +45,14 @@ bool readFile(const fs::path &path, std::string &out)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    out.assign(static_cast<size_t>(kMaxFileBytes), '\0');
-    in.read(&out[0], kMaxFileBytes);
-    out.resize(static_cast<size_t>(in.gcount()));
+    out.clear();
+    char chunk[16384];
+    while (in && static_cast<std::streamsize>(out.size()) < kMaxFileBytes) {
+        in.read(chunk, sizeof chunk);
+        out.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (static_cast<std::streamsize>(out.size()) > kMaxFileBytes)
+        out.resize(static_cast<size_t>(kMaxFileBytes));
     return !in.bad();
 }
 
