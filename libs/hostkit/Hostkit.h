@@ -9,12 +9,16 @@
 
 #include "Hostkit_global.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <string>
+#include <vector>
 
 class HOSTKIT_EXPORT Hostkit
 {
@@ -31,6 +35,59 @@ public:
     int byteArrayToInt(unsigned char *data, int len);
     // The min(len, 4) lowest-order bytes of value, least significant first; nothing for len <= 0.
     void intToByteArray(int value, unsigned char *buf, int len);
+
+    // What the machine is. The first four are read once and kept; an empty answer is asked
+    // again on the next call.
+    std::string getCPUInfo();
+    std::string getOsVersionInfo();
+    // "$" before each value: fixed disks (model, serial), PCI network adapters, processors.
+    std::string getDiskDriveSN();
+    // " <maker> <model>" of the base board.
+    std::string getMainBoardModel();
+    // One name per graphics adapter; prints the count on standard output.
+    QList<QString> getGraphicsCardType();
+
+    // Physical memory in KiB: {"Free","Total","Used"} as compact JSON, or one figure
+    // (kind 0 total, 1 used, 2 available, other 0).
+    QString getMemmary();
+    int getMemmary(int kind);
+    int getMemmaryUsedPercent();
+    // Processor load over one second (blocks that long), e.g. "37%".
+    QString getCpuUsage();
+
+    // Disk of `path` ("C:/" is the root file system) in GiB: kind 0 size, 1 used, 2 free,
+    // other 0; 0 when it cannot be read.
+    int getDisk(QString path, int kind);
+    // Space the caller may use, in MiB; -1 when it cannot be read.
+    int getDiskFree(const QString &path);
+    // {"Free","Total","Used"} in GiB as strings, the same again under the path's first
+    // character; "" when it cannot be read.
+    QString getDiskUsage(const QString &path);
+
+    // IPv4 addresses of the machine (no loopback, none beginning with 169) when a running
+    // interface has this hardware address (letter case ignored); empty otherwise.
+    QStringList getIpByMac(const QString &mac);
+    // IPv4 addresses of the interfaces that are up, not loopback, with a hardware address.
+    std::vector<std::string> getLocalAddress();
+    // Hardware address of the first running interface other than loopback; "" when none.
+    std::string getMacAddress();
+    // The local address used toward host:port (waits at most 3 s for the connection; falls
+    // back to the first IPv4 address of the machine's host name) and the hardware address of
+    // the interface that holds it. False, with `mac` untouched, when no interface holds it.
+    bool getNetInfoByConnect(std::string host, int port, std::string &mac, std::string &ip);
+
+    // The primary screen, which needs a running Qt GUI application; a null picture without.
+    QPixmap getPixmapScreenshot();
+    // The screen as Base64 JPEG at 1280x720.
+    QString getScreenshot();
+    // `scale`: bits 16-31 width in percent of 1280 (at most 3840 px), bits 0-15 height in
+    // percent of 720 (at most 2160 px); out of range means 100. Empty for an unknown format.
+    QString getScreenshot(const char *format, int scale);
+    void getScreenshot(const char *format, int scale, QByteArray &out);
+    // Display mode in pixels, "1920*1080"; "0*0" without a screen.
+    QString getResolutionRatio();
+    // Physical size in centimetres, "50*28"; "" without a screen.
+    QString getScreenSize();
 
     // Processes, by the file name of their program, compared whole and ignoring case.
     bool checkProgressIsExist(std::string name);

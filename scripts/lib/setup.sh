@@ -6,8 +6,11 @@ TW_BUILD=${TW_BUILD:-$TW_ROOT/build}
 TW_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qtbase5-dev
  libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins liblog4cxx-dev libcpprest-dev
  libcurl4-openssl-dev libssl-dev libapr1-dev libaprutil1-dev libmxml-dev uuid-dev xvfb xauth
- xdotool x11-apps imagemagick fontconfig fonts-dejavu-core fonts-wqy-microhei trayer
- lame sox gstreamer1.0-plugins-good"
+ xdotool x11-apps imagemagick fontconfig fonts-dejavu-core fonts-wqy-microhei trayer"
+# PCI name database for the graphics adapter names of Hostkit.
+TW_PACKAGES="$TW_PACKAGES libpci-dev"
+# The ring sound of Hostkit: an MP3 made at build time, and the decoder that plays it.
+TW_PACKAGES="$TW_PACKAGES lame sox gstreamer1.0-plugins-good"
 
 tw_install_packages() {
   # dpkg-query fails for any package it does not know: that is the case we are looking for,

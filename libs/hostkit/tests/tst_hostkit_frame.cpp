@@ -283,6 +283,29 @@ void TestHostkitFrame::exportedSymbols_data()
     QTest::newRow("KSysPubinfo destructor") << QByteArray("_ZN11KSysPubinfoD2Ev") << true;
     QTest::newRow("KSysPubinfo assignment") << QByteArray("_ZN11KSysPubinfoaSERKS_") << true;
     QTest::newRow("KSysPubinfo vtable") << QByteArray("_ZTV11KSysPubinfo") << true;
+    QTest::newRow("getCPUInfo() -> std::string") << QByteArray("_ZN7Hostkit10getCPUInfoB5cxx11Ev") << true;
+    QTest::newRow("getOsVersionInfo() -> std::string") << QByteArray("_ZN7Hostkit16getOsVersionInfoB5cxx11Ev") << true;
+    QTest::newRow("getDiskDriveSN() -> std::string") << QByteArray("_ZN7Hostkit14getDiskDriveSNB5cxx11Ev") << true;
+    QTest::newRow("getMainBoardModel() -> std::string") << QByteArray("_ZN7Hostkit17getMainBoardModelB5cxx11Ev") << true;
+    QTest::newRow("getGraphicsCardType()") << QByteArray("_ZN7Hostkit19getGraphicsCardTypeEv") << true;
+    QTest::newRow("getMemmary()") << QByteArray("_ZN7Hostkit10getMemmaryEv") << true;
+    QTest::newRow("getMemmary(int)") << QByteArray("_ZN7Hostkit10getMemmaryEi") << true;
+    QTest::newRow("getMemmaryUsedPercent()") << QByteArray("_ZN7Hostkit21getMemmaryUsedPercentEv") << true;
+    QTest::newRow("getCpuUsage()") << QByteArray("_ZN7Hostkit11getCpuUsageEv") << true;
+    QTest::newRow("getDisk(QString, int)") << QByteArray("_ZN7Hostkit7getDiskE7QStringi") << true;
+    QTest::newRow("getDiskFree(const QString &)") << QByteArray("_ZN7Hostkit11getDiskFreeERK7QString") << true;
+    QTest::newRow("getDiskUsage(const QString &)") << QByteArray("_ZN7Hostkit12getDiskUsageERK7QString") << true;
+    QTest::newRow("getIpByMac(const QString &)") << QByteArray("_ZN7Hostkit10getIpByMacERK7QString") << true;
+    QTest::newRow("getLocalAddress() -> std::vector") << QByteArray("_ZN7Hostkit15getLocalAddressB5cxx11Ev") << true;
+    QTest::newRow("getMacAddress() -> std::string") << QByteArray("_ZN7Hostkit13getMacAddressB5cxx11Ev") << true;
+    QTest::newRow("getNetInfoByConnect(std::string, int, std::string &, std::string &)") << QByteArray("_ZN7Hostkit19getNetInfoByConnectENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiRS5_S6_") << true;
+    QTest::newRow("getPixmapScreenshot()") << QByteArray("_ZN7Hostkit19getPixmapScreenshotEv") << true;
+    QTest::newRow("getScreenshot()") << QByteArray("_ZN7Hostkit13getScreenshotEv") << true;
+    QTest::newRow("getScreenshot(const char *, int)") << QByteArray("_ZN7Hostkit13getScreenshotEPKci") << true;
+    QTest::newRow("getScreenshot(const char *, int, QByteArray &)") << QByteArray("_ZN7Hostkit13getScreenshotEPKciR10QByteArray") << true;
+    QTest::newRow("getResolutionRatio()") << QByteArray("_ZN7Hostkit18getResolutionRatioEv") << true;
+    QTest::newRow("getScreenSize()") << QByteArray("_ZN7Hostkit13getScreenSizeEv") << true;
+    QTest::newRow("machine readers hidden") << QByteArray("_ZN2tw7machine7cpuNameB5cxx11Ev") << false;
     // Internals stay inside the library.
     QTest::newRow("message helper hidden")
         << QByteArray("_ZN7hostkit14boundedMessageEPKcRK10QByteArray") << false;
