@@ -96,7 +96,9 @@ void KPageView::setCurrentIndex(int nIndex)
     const QPoint ptEnd(-nIndex * width(), d->m_pStrip->y());
     QPoint ptStart(-width() * d->m_nCurrentIndex, d->m_pStrip->y());
     int nDuration = kFirstGlideMs;
-    if (d->m_ptRelease.x() != -1) {
+    // The whole point marks "no release yet": a strip let go one pixel left of page 0 has x -1
+    // too, but its y is never -1.
+    if (d->m_ptRelease != QPoint(-1, -1)) {
         ptStart = d->m_ptRelease;
         nDuration = kGlideMs;
     }
