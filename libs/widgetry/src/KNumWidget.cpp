@@ -22,15 +22,9 @@ void KNumWidgetPrivate::initUIDefaultData()
     const float fRatio = Screenmetrics::getRatio();
     m_pixFinished = QPixmap(Screenmetrics::getResourcePath() + QStringLiteral("navigateOK.png"));
     m_nRingWidth = int(fRatio * 1);
-    m_clrNormalRing = QColor(QStringLiteral("#666666"));
-    m_clrNormalText = QColor(QStringLiteral("#666666"));
-    m_clrNormalFill = QColor(QStringLiteral("#FAF5ED"));
-    m_clrCheckedRing = QColor(QStringLiteral("#015a9e"));
-    m_clrCheckedText = QColor(QStringLiteral("#FFFFFF"));
-    m_clrCheckedFill = QColor(QStringLiteral("#015a9e"));
-    m_clrRing = m_clrNormalRing;
-    m_clrText = m_clrNormalText;
-    m_clrFill = m_clrNormalFill;
+    m_normal = defaultNormalLook();
+    m_checked = defaultCheckedLook();
+    m_current = m_normal;
     m_pixNormalBG = QPixmap();
     m_pixCheckedBG = QPixmap();
     m_pixBG = QPixmap();
@@ -63,16 +57,12 @@ KNumWidget::~KNumWidget()
 
 void KNumWidget::setNormalColorInfo(const QColor &ring, const QColor &text, const QColor &fill)
 {
-    d->m_clrNormalRing = ring;
-    d->m_clrNormalText = text;
-    d->m_clrNormalFill = fill;
+    d->m_normal = {ring, text, fill};
 }
 
 void KNumWidget::setCheckedColorInfo(const QColor &ring, const QColor &text, const QColor &fill)
 {
-    d->m_clrCheckedRing = ring;
-    d->m_clrCheckedText = text;
-    d->m_clrCheckedFill = fill;
+    d->m_checked = {ring, text, fill};
 }
 
 void KNumWidget::setNormalBGPixmap(QPixmap pixmap)
@@ -99,14 +89,10 @@ void KNumWidget::setCurrentState(KENunWidgetState state)
 {
     d->m_nState = state;
     if (state == KENWS_NORMAL) {
-        d->m_clrRing = d->m_clrNormalRing;
-        d->m_clrText = d->m_clrNormalText;
-        d->m_clrFill = d->m_clrNormalFill;
+        d->m_current = d->m_normal;
         d->m_pixBG = d->m_pixNormalBG;
     } else if (state == KENWS_CHECKED) {
-        d->m_clrRing = d->m_clrCheckedRing;
-        d->m_clrText = d->m_clrCheckedText;
-        d->m_clrFill = d->m_clrCheckedFill;
+        d->m_current = d->m_checked;
         d->m_pixBG = d->m_pixCheckedBG;
     }
     repaint();
@@ -144,15 +130,15 @@ void KNumWidget::paintEvent(QPaintEvent *event)
         const QRect rcCircle(nRing, nRing, width() - 2 * nRing, height() - 2 * nRing);
         QPainterPath path;
         path.addEllipse(rcCircle);
-        painter.setPen(d->m_clrFill);
-        painter.setBrush(d->m_clrFill);
-        painter.fillPath(path, d->m_clrFill);
-        painter.setPen(QPen(d->m_clrRing, nRing));
+        painter.setPen(d->m_current.clrFill);
+        painter.setBrush(d->m_current.clrFill);
+        painter.fillPath(path, d->m_current.clrFill);
+        painter.setPen(QPen(d->m_current.clrRing, nRing));
         painter.drawEllipse(rcCircle);
     } else {
         painter.drawPixmap(rect(), d->m_pixBG);
     }
-    painter.setPen(d->m_clrText);
+    painter.setPen(d->m_current.clrText);
     painter.setFont(d->m_font);
     painter.drawText(QRectF(d->m_rcText), d->m_strText, QTextOption());
     painter.end();

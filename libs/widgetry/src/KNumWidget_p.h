@@ -10,6 +10,22 @@
 
 namespace WIDGETRY_NAMESPACE {
 
+// The circle's default looks, which the point indicator hands to its points too.
+struct KNumLook
+{
+    QColor clrRing;
+    QColor clrText;
+    QColor clrFill;
+};
+inline KNumLook defaultNormalLook()
+{
+    return {QColor(QStringLiteral("#666666")), QColor(QStringLiteral("#666666")), QColor(QStringLiteral("#FAF5ED"))};
+}
+inline KNumLook defaultCheckedLook()
+{
+    return {QColor(QStringLiteral("#015a9e")), QColor(QStringLiteral("#FFFFFF")), QColor(QStringLiteral("#015a9e"))};
+}
+
 class WIDGETRY_EXPORT KNumWidgetPrivate : public QObject
 {
     Q_OBJECT
@@ -25,15 +41,9 @@ public:
     QPixmap m_pixNormalBG;
     QPixmap m_pixCheckedBG;
     int m_nRingWidth = 0;
-    QColor m_clrNormalRing;
-    QColor m_clrNormalText;
-    QColor m_clrNormalFill;
-    QColor m_clrCheckedRing;
-    QColor m_clrCheckedText;
-    QColor m_clrCheckedFill;
-    QColor m_clrRing;
-    QColor m_clrText;
-    QColor m_clrFill;
+    KNumLook m_normal;
+    KNumLook m_checked;
+    KNumLook m_current; // what the paint uses
     QPixmap m_pixBG;
     int m_nState = KENWS_NORMAL;
     QString m_strText;

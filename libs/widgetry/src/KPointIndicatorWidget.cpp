@@ -19,12 +19,8 @@ KPointIndicatorWidgetPrivate::KPointIndicatorWidgetPrivate(KPointIndicatorWidget
 void KPointIndicatorWidgetPrivate::initUIDefaultData()
 {
     m_nRingWidth = int(Screenmetrics::getRatioV2() * 0);
-    m_clrNormalRing = QColor(QStringLiteral("#666666"));
-    m_clrNormalText = QColor(QStringLiteral("#666666"));
-    m_clrNormalFill = QColor(QStringLiteral("#FAF5ED"));
-    m_clrCheckedRing = QColor(QStringLiteral("#015a9e"));
-    m_clrCheckedText = QColor(QStringLiteral("#FFFFFF"));
-    m_clrCheckedFill = QColor(QStringLiteral("#015a9e"));
+    m_normal = defaultNormalLook();
+    m_checked = defaultCheckedLook();
     m_font = QFont();
     m_font.setBold(true);
     m_font.setPixelSize(Screenmetrics::getFontSize(16));
@@ -53,8 +49,8 @@ void KPointIndicatorWidgetPrivate::applySettings(KNumWidget *pPoint, int nIndex)
 {
     pPoint->setNormalBGPixmap(m_pixNormalBG);
     pPoint->setCheckedBGPixmap(m_pixSelectedBG);
-    pPoint->setNormalColorInfo(m_clrNormalRing, m_clrNormalText, m_clrNormalFill);
-    pPoint->setCheckedColorInfo(m_clrCheckedRing, m_clrCheckedText, m_clrCheckedFill);
+    pPoint->setNormalColorInfo(m_normal.clrRing, m_normal.clrText, m_normal.clrFill);
+    pPoint->setCheckedColorInfo(m_checked.clrRing, m_checked.clrText, m_checked.clrFill);
     pPoint->setText(textOf(nIndex));
     pPoint->setTextFont(m_font);
     pPoint->setCircleRingWidth(m_nRingWidth);
@@ -97,17 +93,13 @@ KPointIndicatorWidget::~KPointIndicatorWidget()
 
 void KPointIndicatorWidget::setNormalColorInfo(const QColor &ring, const QColor &text, const QColor &fill)
 {
-    d->m_clrNormalRing = ring;
-    d->m_clrNormalText = text;
-    d->m_clrNormalFill = fill;
+    d->m_normal = {ring, text, fill};
     d->resetItemInfo();
 }
 
 void KPointIndicatorWidget::setCheckedColorInfo(const QColor &ring, const QColor &text, const QColor &fill)
 {
-    d->m_clrCheckedRing = ring;
-    d->m_clrCheckedText = text;
-    d->m_clrCheckedFill = fill;
+    d->m_checked = {ring, text, fill};
     d->resetItemInfo();
 }
 

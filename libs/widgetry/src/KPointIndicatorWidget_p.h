@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "KNumWidget_p.h"
 #include "widgetry/KPointIndicatorWidget.h"
 
 class QHBoxLayout;
@@ -31,12 +32,8 @@ public:
     QList<QWidget *> m_lstPoints;
     QHBoxLayout *m_pLayout = nullptr;
     int m_nRingWidth = 0;
-    QColor m_clrNormalRing;
-    QColor m_clrNormalText;
-    QColor m_clrNormalFill;
-    QColor m_clrCheckedRing;
-    QColor m_clrCheckedText;
-    QColor m_clrCheckedFill;
+    KNumLook m_normal;
+    KNumLook m_checked;
     QString m_strText;
     QStringList m_lstTexts;
     QFont m_font;

@@ -3,6 +3,7 @@
 // its glides run on a hand-driven animation clock, so durations are checked to the millisecond
 // without waiting.
 #include <QAnimationDriver>
+#include <QFontDatabase>
 #include <QVariantAnimation>
 #include <QLabel>
 #include <QLayout>
@@ -90,6 +91,14 @@ QWidget *stripOf(KPageView &view)
     return view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).value(0);
 }
 
+// 400 x 300, one numbered label per page.
+void fillPager(KPageView &view, int nPages)
+{
+    view.resize(400, 300);
+    for (int i = 0; i < nPages; ++i)
+        view.addContentWidget(new QLabel(QString::number(i + 1)));
+}
+
 QList<KNumWidget *> pointsOf(KPointIndicatorWidget &row)
 {
     return row.findChildren<KNumWidget *>();
@@ -139,6 +148,7 @@ private slots:
     void counterSteps();
     void counterBeforeRange();
     void counterTextsAndPictures();
+    void counterFonts();
 };
 
 void TestPaging::initTestCase()
@@ -372,9 +382,7 @@ void TestPaging::indicatorFollowsPages()
 {
     QWidget host;
     auto *pView = new KPageView(&host);
-    pView->setGeometry(0, 0, 400, 300);
-    for (int i = 0; i < 5; ++i)
-        pView->addContentWidget(new QLabel(QString::number(i + 1)));
+    fillPager(*pView, 5);
     auto *pRow = new KPointIndicatorWidget(&host);
     pRow->setGeometry(0, 300, 400, 50);
     pRow->setPointSize(QSize(30, 30));
@@ -425,9 +433,7 @@ void TestPaging::pagerDrag()
     QFETCH(QList<int>, reported);
 
     KPageView view;
-    view.resize(400, 300);
-    for (int i = 0; i < 5; ++i)
-        view.addContentWidget(new QLabel(QString::number(i + 1)));
+    fillPager(view, 5);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QWidget *pStrip = stripOf(view);
@@ -470,9 +476,7 @@ void TestPaging::pagerDrag()
 void TestPaging::pagerProgramChange()
 {
     KPageView view;
-    view.resize(400, 300);
-    for (int i = 0; i < 5; ++i)
-        view.addContentWidget(new QLabel(QString::number(i + 1)));
+    fillPager(view, 5);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QWidget *pStrip = stripOf(view);
@@ -705,6 +709,27 @@ void TestPaging::counterTextsAndPictures()
 
     counter.setTitleVisible(false);
     QVERIFY(!pTitle->isVisible());
+}
+
+void TestPaging::counterFonts()
+{
+    // The build supplies the two font files the counter names; the Chinese one has the title's
+    // characters.
+    const QString strChinese = Screenmetrics::getFontFamily(KEUIFT_Chinese);
+    const QString strEnglish = Screenmetrics::getFontFamily(KEUIFT_EnglishRegular);
+    QVERIFY(!strChinese.isEmpty());
+    QVERIFY(!strEnglish.isEmpty());
+    QVERIFY(QFontDatabase().writingSystems(strChinese).contains(QFontDatabase::SimplifiedChinese));
+
+    KNumChangeWidget counter;
+    counter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    auto *pTitle = counter.findChild<QLabel *>(QStringLiteral("QLabel_title"));
+    auto *pNum = counter.findChild<QLabel *>(QStringLiteral("QLabel_result_num"));
+    QCOMPARE(pTitle->font().family(), strChinese);
+    QCOMPARE(pTitle->font().pixelSize(), 17);
+    QCOMPARE(pNum->font().family(), strEnglish);
+    QCOMPARE(pNum->font().pixelSize(), 25);
 }
 
 QTEST_MAIN(TestPaging)
