@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <tw/seams.h>
 #include <widgetry/KCustomToolBtn.h>
 #include <widgetry/KFunSelectBar.h>
@@ -328,6 +329,7 @@ void TestFunBar::barRebuildKeepsOneSetOfItems()
         QCOMPARE(pButton->parentWidget(), &bar);
         QVERIFY(pButton->isVisible());
     }
+    QVERIFY_REPAINTED(&bar);
 }
 
 void TestFunBar::barStretches_data()
@@ -454,6 +456,7 @@ void TestFunBar::barSwitchedOffButton()
 
     bar.setButtonEnable(QStringLiteral("x"), false);
     QCOMPARE(labelCentre(pIcon), QColor(Qt::blue));
+    QVERIFY_REPAINTED(&bar);
     QVERIFY(bar.isButtonEnabled(QStringLiteral("x")));
 
     // A click passes through the switched-off button to the bar: no click, a drag instead.
@@ -611,6 +614,7 @@ void TestFunBar::stackSides()
         QTRY_VERIFY(pages.at(i)->isVisible());
         QVERIFY(buttons.at(i)->isChecked());
     }
+    QVERIFY_REPAINTED(&widget);
     // Only clicks that showed another page are reported.
     QCOMPARE(changed.size(), 3);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);

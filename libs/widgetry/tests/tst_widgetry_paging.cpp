@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
 #include <widgetry/KNumChangeWidget.h>
@@ -406,6 +407,8 @@ void TestPaging::indicatorFollowsPages()
     QCOMPARE(selected(), QList<int>{1});
     pView->setCurrentIndex(3);
     QCOMPARE(selected(), QList<int>{3});
+    runClock(200);
+    QVERIFY_REPAINTED(&host);
     // No point for the index: the selection stays.
     pView->setCurrentIndex(8);
     QCOMPARE(selected(), QList<int>{3});
@@ -471,6 +474,7 @@ void TestPaging::pagerDrag()
     QVERIFY(pStrip->x() != -400 * nPage);
     runClock(1);
     QCOMPARE(pStrip->pos(), QPoint(-400 * nPage, 0));
+    QVERIFY_REPAINTED(&view);
 }
 
 void TestPaging::pagerProgramChange()
@@ -706,6 +710,7 @@ void TestPaging::counterTextsAndPictures()
     QTest::mouseClick(pPlus, Qt::LeftButton);
     QVERIFY(!pPlus->isEnabled());
     QVERIFY(near(centreOf(*pPlus), Qt::blue));
+    QVERIFY_REPAINTED(&counter);
 
     counter.setTitleVisible(false);
     QVERIFY(!pTitle->isVisible());
