@@ -145,8 +145,11 @@ void KFunSelectBar::setButtonEnable(const QString &data, bool enable)
         if (nPos < 0 || nPos >= d->m_lstIconPaths.size())
             continue;
         QString strPath = d->m_lstIconPaths.at(nPos);
-        if (!enable)
-            strPath = strPath.remove(QStringLiteral(".png")) + QStringLiteral("_DISABLE.png");
+        if (!enable) {
+            // The caller's picture beside its own, e.g. a/b.png -> a/b_DISABLE.png.
+            const QString strPng = QStringLiteral(".png");
+            strPath = strPath.remove(strPng) + QStringLiteral("_DISABLE") + strPng;
+        }
         if (auto *pLabel = qobject_cast<QLabel *>(entry.second->getTitleWidget()))
             pLabel->setPixmap(scaledPicture(strPath, pLabel->size()));
         // Passing the mouse through lets a press on the switched-off button drag the bar.
