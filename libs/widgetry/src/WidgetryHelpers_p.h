@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QHash>
+#include <QLayout>
 #include <QList>
 #include <QPainter>
 #include <QPair>
@@ -60,5 +62,51 @@ inline void paintStyledBackground(QWidget *pWidget)
     QPainter painter(pWidget);
     pWidget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, pWidget);
 }
+
+// Takes every item off the layout: spacers and item wrappers are deleted, widgets stay where
+// they are (still children of their widget), so the layout can be filled again.
+inline void clearLayoutItems(QLayout *pLayout)
+{
+    while (QLayoutItem *pItem = pLayout->takeAt(pLayout->count() - 1))
+        delete pItem;
+}
+
+// Switches a widget between layouts it keeps. Qt refuses a second layout on a widget, so the
+// layout taken off waits on a hidden holder widget of its own until it is installed again;
+// the holders (with the layouts parked on them) go with this object, the installed layout
+// with its widget. Empty a layout before it is parked, or its widgets move to the holder.
+class KLayoutSwitch
+{
+public:
+    KLayoutSwitch() = default;
+    KLayoutSwitch(const KLayoutSwitch &) = delete;
+    KLayoutSwitch &operator=(const KLayoutSwitch &) = delete;
+    ~KLayoutSwitch() { qDeleteAll(m_hashHolders); }
+
+    // Keeps a layout that is not installed (yet) so that it is owned and freed.
+    void park(QLayout *pLayout) { holderFor(pLayout)->setLayout(pLayout); }
+
+    void install(QWidget *pWidget, QLayout *pLayout)
+    {
+        QLayout *pCurrent = pWidget->layout();
+        if (pCurrent == pLayout)
+            return;
+        if (pCurrent)
+            park(pCurrent);
+        // Steals the layout off its holder.
+        pWidget->setLayout(pLayout);
+    }
+
+private:
+    QWidget *holderFor(QLayout *pLayout)
+    {
+        QWidget *&pHolder = m_hashHolders[pLayout];
+        if (!pHolder)
+            pHolder = new QWidget;
+        return pHolder;
+    }
+
+    QHash<QLayout *, QWidget *> m_hashHolders;
+};
 
 } // namespace WIDGETRY_NAMESPACE

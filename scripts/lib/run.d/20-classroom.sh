@@ -109,7 +109,7 @@ JSON
   local agent=$reg/HKEY_CURRENT_USER/Software/Brennic/Fleetdesk/Appconfig
   if [ ! -e "$agent/values.ini" ]; then
     mkdir -p "$agent"
-    printf '[Values]\nschoolCode=DEMO-SCHOOL\nschoolName=Tarnwell Demo School\ndeviceCode=DEMO-BOARD-01\ndeviceName=Demo classroom board\ndeviceType=Classboard\n' >"$agent/values.ini"
+    printf '[Values]\nschoolCode=DEMO-SCHOOL\nschoolName=Tarnwell Demo School\ndeviceCode=DEMO-BOARD-01\ndeviceName=三年二班\ndeviceType=Classboard\n' >"$agent/values.ini"
   fi
 
   echo "Loopback servers: storage $host:$storage, device management $host:$device, statistics $host:$stats,"

@@ -1,0 +1,274 @@
+#pragma once
+// The repaint check: after an interaction, what a window shows on screen must equal what it
+// shows once it has painted itself whole. A widget that leaves part of the window blank or
+// stale after a partial update fails it; a running animation or a blinking caret is let
+// through only where the caller says so (ignored areas, a few changed pixels).
+//
+//   QVERIFY_REPAINTED(&window);                              // a window of this process
+//   QVERIFY_REPAINTED_ON_SCREEN(area, [&] { ...; });         // another program's window
+#include "ScreenProbe.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+namespace tw {
+namespace testkit {
+
+struct RepaintOptions {
+    enum class Whole {
+        Repaint,    // one synchronous paint of the whole window
+        HideShow,   // hide the window and show it again, as a teacher reopening it
+    };
+    Whole whole = Whole::Repaint;
+    // Areas, in the window's (or the screen area's) coordinates, where something moves by itself.
+    QList<QRect> lstIgnored;
+    // Per-channel difference a pixel may show without counting (smooth edges of moving parts).
+    int nChannelTolerance = 0;
+    // Pixels that may differ beyond the tolerance (a caret, an animation frame); missing widgets
+    // are far larger than this.
+    int nMaxChangedPixels = 0;
+    // How long the window may take to come to rest before and after painting itself whole.
+    int nSettleMs = 5000;
+    // How long a picture must stay the same to count as at rest.
+    int nSteadyMs = 250;
+};
+
+struct RepaintResult {
+    QImage imgOnScreen;    // as it was after the interaction
+    QImage imgRepainted;   // after the window painted itself whole
+    int nChanged = 0;
+    QRect rcChanged;       // bounds of the differing pixels
+    bool bOk = false;
+    QString strProblem;    // set when the check could not be made at all
+
+    QString message() const
+    {
+        if (!strProblem.isEmpty())
+            return strProblem;
+        if (bOk)
+            return QStringLiteral("the window shows what it paints whole");
+        return QStringLiteral("%1 pixels differ from the window's full repaint, within (%2,%3 %4x%5)%6")
+            .arg(nChanged)
+            .arg(rcChanged.x())
+            .arg(rcChanged.y())
+            .arg(rcChanged.width())
+            .arg(rcChanged.height())
+            .arg(savedAt());
+    }
+
+private:
+    // Keeps both pictures beside the test's other files for a look (TW_KEEP_TESTENV=1).
+    QString savedAt() const
+    {
+        static int s_nSerial = 0;
+        const QByteArray home = qgetenv("TW_TEST_HOME");
+        const QString dir = home.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(home);
+        const QString base = QStringLiteral("%1/repaint-%2-%3").arg(dir).arg(QCoreApplication::applicationPid()).arg(++s_nSerial);
+        if (!imgOnScreen.save(base + QStringLiteral("-onscreen.png")) || !imgRepainted.save(base + QStringLiteral("-whole.png")))
+            return QString();
+        return QStringLiteral("; pictures in %1-onscreen.png and %1-whole.png").arg(base);
+    }
+};
+
+// Compares two pictures of one area under the options' tolerances.
+inline RepaintResult compareRepaint(const QImage &onScreen, const QImage &repainted, const RepaintOptions &o = {})
+{
+    RepaintResult r;
+    r.imgOnScreen = onScreen;
+    r.imgRepainted = repainted;
+    if (onScreen.size() != repainted.size() || onScreen.isNull()) {
+        r.strProblem = QStringLiteral("the two pictures differ in size or are empty");
+        return r;
+    }
+    const QImage a = onScreen.convertToFormat(QImage::Format_RGB32);
+    const QImage b = repainted.convertToFormat(QImage::Format_RGB32);
+    int left = a.width(), top = a.height(), right = -1, bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (pa[x] == pb[x])
+                continue;
+            if (qAbs(qRed(pa[x]) - qRed(pb[x])) <= o.nChannelTolerance
+                && qAbs(qGreen(pa[x]) - qGreen(pb[x])) <= o.nChannelTolerance
+                && qAbs(qBlue(pa[x]) - qBlue(pb[x])) <= o.nChannelTolerance)
+                continue;
+            bool ignored = false;
+            for (const QRect &area : o.lstIgnored)
+                ignored = ignored || area.contains(x, y);
+            if (ignored)
+                continue;
+            ++r.nChanged;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (r.nChanged > 0)
+        r.rcChanged = QRect(QPoint(left, top), QPoint(right, bottom));
+    r.bOk = r.nChanged <= o.nMaxChangedPixels;
+    return r;
+}
+
+inline QImage grabScreenArea(const QRect &area)
+{
+    return screenshot().copy(area.intersected(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size())));
+}
+
+// Lets pending paints reach the screen: grabs until the picture has stayed the same (moving
+// areas aside) for nSteadyMs, or nSettleMs is up. Returns the last picture.
+inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOptions &o)
+{
+    QElapsedTimer t, steady;
+    t.start();
+    steady.start();
+    QCoreApplication::processEvents();
+    QImage last = grab();
+    while (t.elapsed() < o.nSettleMs && steady.elapsed() < o.nSteadyMs) {
+        QTest::qWait(50);
+        QImage next = grab();
+        if (!compareRepaint(last, next, o).bOk)
+            steady.restart();
+        last = next;
+    }
+    return last;
+}
+
+// A window of this process: the picture on screen now, against the same window painted whole.
+inline RepaintResult checkRepaint(QWidget *pWidget, const RepaintOptions &o = {})
+{
+    RepaintResult r;
+    QWidget *window = pWidget ? pWidget->window() : nullptr;
+    if (!window || !window->isVisible()) {
+        r.strProblem = QStringLiteral("the window is not shown");
+        return r;
+    }
+    auto grab = [window] { return grabScreenArea(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())); };
+    const QImage onScreen = steadyPicture(grab, o);
+    if (o.whole == RepaintOptions::Whole::HideShow) {
+        window->hide();
+        QCoreApplication::processEvents();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window, o.nSettleMs)) {
+            r.strProblem = QStringLiteral("the window did not come back after hiding");
+            return r;
+        }
+    } else {
+        window->repaint();
+    }
+    return compareRepaint(onScreen, steadyPicture(grab, o), o);
+}
+
+// Another program's window at `area` of the screen: `paintWhole` makes it paint itself whole
+// (see nudgeWindowSize).
+inline RepaintResult checkRepaintOnScreen(const QRect &area, const std::function<void()> &paintWhole,
+                                          const RepaintOptions &o = {})
+{
+    auto grab = [area] { return grabScreenArea(area); };
+    const QImage onScreen = steadyPicture(grab, o);
+    paintWhole();
+    RepaintResult r = compareRepaint(onScreen, steadyPicture(grab, o), o);
+    if (!r.bOk) {
+        // A busy machine may hold the other program back longer than a steady moment: a second
+        // look, with more patience, before calling it a fault.
+        RepaintOptions patient = o;
+        patient.nSteadyMs = qMax(1000, o.nSteadyMs * 4);
+        r = compareRepaint(onScreen, steadyPicture(grab, patient), o);
+    }
+    return r;
+}
+
+// The X window of any program whose top-left corner and size are `rect`, 0 when none is shown.
+inline qulonglong windowAt(const QRect &rect)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QString()});
+    search.waitForFinished(10000);
+    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        QProcess geo;
+        geo.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                              QString::fromLatin1(id.trimmed())});
+        geo.waitForFinished(10000);
+        QRect g;
+        for (const QByteArray &line : geo.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> kv = line.trimmed().split('=');
+            if (kv.size() != 2)
+                continue;
+            if (kv[0] == "X")
+                g.moveLeft(kv[1].toInt());
+            else if (kv[0] == "Y")
+                g.moveTop(kv[1].toInt());
+            else if (kv[0] == "WIDTH")
+                g.setWidth(kv[1].toInt());
+            else if (kv[0] == "HEIGHT")
+                g.setHeight(kv[1].toInt());
+        }
+        if (g == rect)
+            return id.trimmed().toULongLong();
+    }
+    return 0;
+}
+
+// Makes another program's window paint itself whole from outside: a toolkit repaints every
+// widget when its window changes size, so the window grows by a pixel and returns. Waits for
+// each step on the window's own geometry.
+inline bool nudgeWindowSize(const QRect &rect)
+{
+    const qulonglong id = windowAt(rect);
+    if (!id)
+        return false;
+    auto resize = [id](const QSize &s) {
+        return QProcess::execute(QStringLiteral("xdotool"),
+                                 {QStringLiteral("windowsize"), QString::number(id), QString::number(s.width()),
+                                  QString::number(s.height())})
+            == 0;
+    };
+    auto waitFor = [](const QRect &g) {
+        QElapsedTimer t;
+        t.start();
+        while (!windowAt(g)) {
+            if (t.elapsed() > 10000)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    };
+    const QRect grown(rect.topLeft(), rect.size() + QSize(1, 1));
+    if (!resize(grown.size()) || !waitFor(grown))
+        return false;
+    // Returning at once could reach the program together with the growth, which it would then
+    // never see: let it paint the grown window first.
+    RepaintOptions atRest;
+    atRest.nSteadyMs = 300;
+    steadyPicture([grown] { return grabScreenArea(grown); }, atRest);
+    return resize(rect.size()) && waitFor(rect);
+}
+
+} // namespace testkit
+} // namespace tw
+
+#define QVERIFY_REPAINTED_WITH(widget, options)                                                         \
+    do {                                                                                                \
+        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaint((widget), (options));   \
+        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
+    } while (false)
+#define QVERIFY_REPAINTED(widget) QVERIFY_REPAINTED_WITH(widget, tw::testkit::RepaintOptions())
+
+// Another program's window at `area` of the screen; `paintWhole` makes it paint itself whole.
+#define QVERIFY_REPAINTED_ON_SCREEN(area, paintWhole)                                                   \
+    do {                                                                                                \
+        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaintOnScreen((area), (paintWhole)); \
+        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
+    } while (false)
