@@ -195,6 +195,13 @@ bool Notestore::remove(const QJsonObject &eventJson)
     if (eventJson.isEmpty() || extra.isEmpty())
         return false;
     const QString strName = extra.value(QStringLiteral("stickerName")).toString();
+    // The server's deletion request lists names separated by ",": such a name, or none, would
+    // delete other stickers there.
+    if (!KStickerService::isDeletableName(strName)) {
+        LOG4CXX_WARN(notestore::logger(), "deleteSticker refused: sticker name is empty or contains \",\": \""
+                                              << strName.left(kLogLimit).toStdString() << "\"");
+        return false;
+    }
     const bool bRemoved = m_pStickerService->removeDb(strName);
     ModuleEventRecord record = answer(ModuleEvent::DeleteStickerResult);
     record.insertExtra(QStringLiteral("resultCode"), bRemoved ? int(ModuleEvent::DeleteDone) : int(ModuleEvent::DeleteFailed));

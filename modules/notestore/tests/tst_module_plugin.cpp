@@ -62,6 +62,8 @@ private slots:
     void answersAndTheirThreads();
     void noEventObjectsLeft();
     void deleteStickerWhoseFileStays();
+    void deleteStickerNames_data();
+    void deleteStickerNames();
     void teardownWithTransfersInFlight();
 
 private:
@@ -152,6 +154,61 @@ void TestModulePlugin::deleteStickerWhoseFileStays()
     QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", 1}, {"stickerName", name}}));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(listedPath(m_pModule, spy, name), QString());
+}
+
+void TestModulePlugin::deleteStickerNames_data()
+{
+    // "%A" and "%B" stand for the names of two stored stickers.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("resultCode");   // -1: refused, no answer
+    QTest::addColumn<bool>("removesA");
+    QTest::newRow("stored") << "%A" << 1 << true;
+    QTest::newRow("unknown") << "0000000000000000000000000000dead" << 2 << false;
+    QTest::newRow("empty") << "" << -1 << false;
+    QTest::newRow("two names") << "%A,%B" << -1 << false;
+    QTest::newRow("separator only") << "," << -1 << false;
+    QTest::newRow("trailing separator") << "%A," << -1 << false;
+}
+
+void TestModulePlugin::deleteStickerNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, resultCode);
+    QFETCH(bool, removesA);
+    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    QStringList stored, paths;
+    for (int i = 0; i < 2; ++i) {
+        m_pModule->sltHandleEvent(addStickerEvent());
+        stored << takeAnswer(spy, "addStickerResult").value("stickerName").toString();
+        QVERIFY(!stored.last().isEmpty());
+        paths << listedPath(m_pModule, spy, stored.last());
+        QVERIFY(QFile::exists(paths.last()));
+    }
+    name.replace("%A", stored[0]).replace("%B", stored[1]);
+    QVERIFY(m_peers.clear("device"));
+
+    m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", name}}));
+    const auto reported = [this, &name] {
+        for (const QJsonValue &r : m_peers.requests("device")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object();
+            if (body.value("cmd_op").toString() == "deletePics" && body.value("picUuid").toString() == name)
+                return true;
+        }
+        return false;
+    };
+    if (resultCode >= 0) {
+        QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", resultCode}, {"stickerName", name}}));
+        // Known or not, the deletion is reported to the server.
+        QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+        QVERIFY(spy.isEmpty());
+        QVERIFY(m_peers.requests("device").isEmpty());
+    }
+    QCOMPARE(QFile::exists(paths[0]), !removesA);
+    QCOMPARE(listedPath(m_pModule, spy, stored[0]).isEmpty(), removesA);
+    QVERIFY(QFile::exists(paths[1]));
+    QCOMPARE(listedPath(m_pModule, spy, stored[1]), paths[1]);
 }
 
 void TestModulePlugin::teardownWithTransfersInFlight()
