@@ -1,11 +1,13 @@
-// The model module plug-in loaded in the test process: which thread answers, the objects made
-// per event, and teardown while transfers are in flight.
+// The model module plug-in loaded in the test process: which thread answers, the threads events
+// share, and teardown while transfers are in flight.
 #include "BaseModule.h"
 #include "NotestoreClassroom.h"
 #include "Undeletable.h"
 
 #include <QElapsedTimer>
 #include <QPluginLoader>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -60,7 +62,7 @@ class TestModulePlugin : public QObject
 private slots:
     void initTestCase();
     void answersAndTheirThreads();
-    void noEventObjectsLeft();
+    void eventsShareBoundedThreads();
     void deleteStickerWhoseFileStays();
     void deleteStickerNames_data();
     void deleteStickerNames();
@@ -83,6 +85,8 @@ void TestModulePlugin::initTestCase()
     classroom::seedDevice("");
     m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
     QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
+    // Events handed over here are the teacher's own, as the dispatcher marks those of the UI host.
+    m_pModule->setEventSource("Notedeck");
 }
 
 void TestModulePlugin::answersAndTheirThreads()
@@ -109,9 +113,16 @@ void TestModulePlugin::answersAndTheirThreads()
     }
 }
 
-void TestModulePlugin::noEventObjectsLeft()
+void TestModulePlugin::eventsShareBoundedThreads()
 {
     QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    QSet<QThread *> threads;
+    QMutex mutex;
+    const QMetaObject::Connection c = connect(m_pModule, &BaseModule::sigDispatcherEvent, m_pModule, [&](QJsonObject) {
+        QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThread());
+    }, Qt::DirectConnection);
+    const auto disconnectFirst = qScopeGuard([c] { disconnect(c); });
     const QList<QJsonObject> events = {moduleEvent("getLesson"),
                                        moduleEvent("getSticker", {{"lessonId", 1}}),
                                        moduleEvent("getStickerCount", {{"lessonId", 1}}),
@@ -125,9 +136,11 @@ void TestModulePlugin::noEventObjectsLeft()
         for (const QJsonObject &e : events)
             m_pModule->sltHandleEvent(e);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 5 * 4, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("runningHandlers").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
+    // 45 events, answered by the pool's few threads (at most eight by default), never one each.
+    QVERIFY2(threads.size() <= 8, qPrintable(QString::number(threads.size())));
 }
 
 void TestModulePlugin::deleteStickerWhoseFileStays()
