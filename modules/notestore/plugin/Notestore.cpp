@@ -86,13 +86,19 @@ Notestore::~Notestore()
 {
     KScopeLog scope("Notestore::~Notestore");
     disconnect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
-    // Transfers in flight end at once; handlers still running on event threads finish before
-    // the service goes.
-    m_pStickerService->requestStop();
+    // No further event is taken, transfers in flight end at once, and handlers still running
+    // get a bounded time to finish before the service goes.
     m_pPool->stopTaking();
-    const int nRunning = m_pPool->waitForRunning(kHandlerWaitMs);
-    if (nRunning > 0)
-        LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running at teardown");
+    m_pStickerService->requestStop();
+    const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    const int nRunning = m_pPool->waitForRunning(nWaitMs);
+    if (nRunning > 0) {
+        // Deleting the service under a running handler would crash the ending process: it is
+        // left to the handler, with its pointer, and goes with the process.
+        LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running after " << nWaitMs
+                                                        << " ms at teardown; the sticker service is left to them");
+        return;
+    }
     delete m_pStickerService;
     m_pStickerService = nullptr;
 }

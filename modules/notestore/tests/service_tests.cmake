@@ -19,7 +19,7 @@ if(TARGET Corvane)
 endif()
 
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
-  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui TIMEOUT 120)
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)
 
 if(TARGET Corvane)

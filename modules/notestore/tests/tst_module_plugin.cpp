@@ -9,7 +9,12 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
 
 namespace {
 
@@ -67,6 +72,7 @@ private slots:
     void deleteStickerNames_data();
     void deleteStickerNames();
     void teardownWithTransfersInFlight();
+    void teardownLeavesServiceToRunningHandler();
 
 private:
     BaseModule *load();
@@ -83,6 +89,15 @@ void TestModulePlugin::initTestCase()
     QVERIFY(classroom::writeConfigFiles(m_peers));
     QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
     classroom::seedDevice("");
+    log4cxx::helpers::Properties props;
+    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("plugin.log").toStdString());
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
+    log4cxx::PropertyConfigurator::configure(props);
     m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
     QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
     // Events handed over here are the teacher's own, as the dispatcher marks those of the UI host.
@@ -248,6 +263,51 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
     QCoreApplication::processEvents();
     m_loader.unload();
+}
+
+// A handler that outlasts teardown's wait keeps the service it runs on: teardown logs it and
+// returns, and the handler finishes its work on the live service.
+void TestModulePlugin::teardownLeavesServiceToRunningHandler()
+{
+    classroom::seedDevice("");   // agent missing: the new sticker's row is written twice
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", QJsonObject{{"teardownWaitMs", 300}});
+    QVERIFY(classroom::writeJson("appConfig.json", app));
+    for (const char *peer : {"storage", "device", "config"})
+        QVERIFY(m_peers.setMode(peer, "normal"));
+    auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
+    QVERIFY2(pModule, qPrintable(m_loader.errorString()));
+
+    const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
+    const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        const auto stateFive = [&query] {
+            return query.exec("select count(*) from t_sticker where state = 5") && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int nBefore = stateFive();
+        const int nPictures = pictures();
+        // A write transaction of another connection holds the database: the handler waits in it.
+        QVERIFY(query.exec("BEGIN EXCLUSIVE"));
+        pModule->sltHandleEvent(addStickerEvent());
+        QTRY_COMPARE_WITH_TIMEOUT(pictures(), nPictures + 1, 10000);
+        QCOMPARE(pModule->property("runningHandlers").toInt(), 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        delete pModule;
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(query.exec("COMMIT"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateFive(), nBefore + 1, 15000);
+        QFile log("plugin.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("still running after 300 ms at teardown; the sticker service is left to them"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    // The library stays loaded: the service left behind still runs code from it.
 }
 
 QTEST_GUILESS_MAIN(TestModulePlugin)
