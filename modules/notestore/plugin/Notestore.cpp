@@ -121,10 +121,13 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
 
     KEventPool::Job job;
     job.bAlwaysTake = eventSource() == QLatin1String(kTeacherModule);
-    job.fnRun = [this, eventJson](const KBudgetTicket &ticket) {
+    job.fnRun = [this, eventJson, bAddSticker](const KBudgetTicket &ticket) {
         // Written first thing on the worker: reading a picture's text to cut it would hold up
         // the main thread.
         LOG4CXX_INFO(notestore::logger(), "model handle event: " << eventLogText(eventJson).toStdString());
+        if (bAddSticker)
+            LOG4CXX_INFO(notestore::logger(), "picture bytes in flight: " << m_pPool->bytesInFlight() << " of "
+                                                                          << m_pPool->limits().nBudgetBytes);
         operateEvent(eventJson, ticket);
     };
     if (bAddSticker) {

@@ -18,6 +18,16 @@ if(TARGET Corvane)
   add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
 endif()
 
+# Devices flooding Corvane through iotcored: picture budget, bounded senders, stalled service.
+if(TARGET Corvane)
+  tw_add_qtest(notestore_tst_module_flood SOURCES tst_module_flood.cpp CorvaneRun.h NotestoreClassroom.h
+    LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 300)
+  target_include_directories(notestore_tst_module_flood PRIVATE ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
+  target_compile_definitions(notestore_tst_module_flood PRIVATE
+    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
+  add_dependencies(notestore_tst_module_flood Corvane Notestore Notelink notestore_event_driver iotcored iot-peer)
+endif()
+
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
   LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)

@@ -88,7 +88,7 @@ void TestEventPool::budgetHoldsWhilePicturesLive()
     // The pictures stay alive: only those that fit have run; the rest wait in the queue.
     QTRY_COMPARE(ran.load(), fitting);
     QTRY_COMPARE(pool.queuedJobs(), 6 - fitting);
-    QCOMPARE(pool.runningJobs(), 0);
+    QTRY_COMPARE(pool.runningJobs(), 0);
     QCOMPARE(pool.bytesInFlight(), fitting * each);
     // Letting them go lets the next ones in, until all ran.
     while (ran.load() < 6) {
