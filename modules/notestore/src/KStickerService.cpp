@@ -219,8 +219,16 @@ KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &les
     QString strReason;
     if (bJpeg) {
         const QByteArray &bytes = picture.encoded;
-        bSaved = writeWhole(sticker.stickerPath(), [&bytes](QIODevice *dev) { return dev->write(bytes) == bytes.size(); },
-                            &strReason);
+        // Written on until done or refused: a short write alone does not say why.
+        bSaved = writeWhole(sticker.stickerPath(), [&bytes](QIODevice *dev) {
+            qint64 nDone = 0;
+            for (qint64 n = 0; nDone < bytes.size(); nDone += n) {
+                n = dev->write(bytes.constData() + nDone, bytes.size() - nDone);
+                if (n <= 0)
+                    return false;
+            }
+            return true;
+        }, &strReason);
     } else {
         bSaved = saveToDisk(picture.image, sticker.stickerPath(), sticker.extension(), &strReason);
     }

@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
 #include <sys/resource.h>
 
 using classroom::Bucket;
@@ -65,6 +67,15 @@ private:
 void TestService::initTestCase()
 {
     qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
+    log4cxx::helpers::Properties props;
+    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("service.log").toStdString());
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
+    log4cxx::PropertyConfigurator::configure(props);
     QVERIFY(m_peers.start());
     m_strToday = QDate::currentDate().toString("yyyy-MM-dd");
 }
@@ -715,6 +726,11 @@ void TestService::failedDiskWriteStillUploads()
     KSticker row;
     QVERIFY(KDBOperator::getInstance()->getStickerByName(stored.stickerName(), row));
     QCOMPARE(row.state(), 2);
+    // The log says where and why.
+    QFile log("service.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.contains("picture not written to " + stored.stickerPath() + ": File too large"), qPrintable(text.mid(text.indexOf("not written"), 300)));
 }
 
 QTEST_GUILESS_MAIN(TestService)
