@@ -21,6 +21,11 @@ public:
     // Called once after every module is loaded and every route is in place.
     virtual void init();
 
+    // While the dispatcher hands over an event: the name of the module that sent it; empty for
+    // an event handed over by any other caller.
+    QString eventSource() const;
+    void setEventSource(const QString &strName);
+
 signals:
     void sigDispatcherEvent(QJsonObject json);
 
@@ -29,6 +34,7 @@ public slots:
 
 private:
     QString m_strName;
+    QString m_strEventSource;
 };
 
 Q_DECLARE_INTERFACE(BaseModule, BaseModule_iid)

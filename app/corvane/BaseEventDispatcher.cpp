@@ -42,7 +42,10 @@ void BaseEventDispatcher::sltHandleEvent(QJsonObject jsonObject)
         if (!pTarget)
             continue;
         // A direct virtual call: the target handles the event on this (the main) thread,
-        // with a copy of its own.
+        // with a copy of its own, knowing who sent it.
+        const QString strOuterSource = pTarget->eventSource();
+        pTarget->setEventSource(pSender->name());
         pTarget->sltHandleEvent(QJsonObject(jsonObject));
+        pTarget->setEventSource(strOuterSource);
     }
 }

@@ -7,6 +7,8 @@
 
 #include <cpprest/http_client.h>
 
+#include <log4cxx/logger.h>
+
 #include <chrono>
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 std::mutex g_instanceMutex;
 std::shared_ptr<Tracemark> g_instance;
 std::atomic<int> g_postTimeoutMs{30000};
+std::atomic<int> g_queueLimit{1000};
 
 // Longest time the worker sleeps on an empty queue before looking again.
 constexpr auto kIdleWait = std::chrono::seconds(60);
@@ -47,6 +50,16 @@ void Tracemark::setPostTimeoutMs(int ms)
 int Tracemark::postTimeoutMs()
 {
     return g_postTimeoutMs;
+}
+
+void Tracemark::setQueueLimit(int n)
+{
+    g_queueLimit = n > 0 ? n : 1;
+}
+
+int Tracemark::queueLimit()
+{
+    return g_queueLimit;
 }
 
 TracemarkImp::TracemarkImp()
@@ -120,9 +133,26 @@ void TracemarkImp::report(const QString &appName, const QString &eventId, const 
         event->url = m_strUrl;
         event->secret = m_strSecret;
     }
+    int nDropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        while (int(m_lstEvents.size()) >= g_queueLimit) {
+            m_lstEvents.pop_front();
+            nDropped = ++m_nDropped;
+        }
+        m_lstEvents.push_back(std::move(event));
+        m_queueCondition.notify_all();
+    }
+    // The first drop and every hundredth: a flood of events must not flood the log too.
+    if (nDropped == 1 || (nDropped > 0 && nDropped % 100 == 0))
+        LOG4CXX_WARN(log4cxx::Logger::getLogger("Tracemark"),
+                     "usage events waiting: " << g_queueLimit << ", oldest dropped (" << nDropped << " so far)");
+}
+
+int TracemarkImp::droppedEvents()
+{
     std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_lstEvents.push_back(std::move(event));
-    m_queueCondition.notify_all();
+    return m_nDropped;
 }
 
 std::shared_ptr<TracemarkImp::BuryingPoint> TracemarkImp::take()
@@ -190,35 +220,26 @@ QByteArray TracemarkImp::formBody(const BuryingPoint &event, qint64 t)
 void TracemarkImp::post(const BuryingPoint &event)
 {
     const QByteArray body = formBody(event, QDateTime::currentSecsSinceEpoch());
-    // A post that gets no answer in time goes again: the endpoint may only be slow.
-    while (!m_bStop) {
-        auto cancel = std::make_shared<pplx::cancellation_token_source>();
-        {
-            std::lock_guard<std::mutex> lock(m_postMutex);
-            if (m_bStop)
-                return;
-            m_pPostCancel = cancel;
-        }
-        bool bTimedOut = false;
-        try {
-            web::http::client::http_client_config config;
-            config.set_timeout(std::chrono::milliseconds(int(g_postTimeoutMs)));
-            web::http::client::http_client client(utility::conversions::to_string_t(event.url.toStdString()), config);
-            web::http::http_request request(web::http::methods::POST);
-            request.set_body(std::vector<unsigned char>(body.begin(), body.end()));
-            request.headers().set_content_type(U("application/x-www-form-urlencoded;charset=UTF-8"));
-            web::http::http_response response = client.request(request, cancel->get_token()).get();
-            response.extract_vector().get();
-        } catch (const web::http::http_exception &e) {
-            bTimedOut = e.error_code() == std::errc::timed_out;
-        } catch (...) {
-            // A failed post is dropped (no connection, bad address, cancelled).
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_postMutex);
-            m_pPostCancel.reset();
-        }
-        if (!bTimedOut)
+    auto cancel = std::make_shared<pplx::cancellation_token_source>();
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        if (m_bStop)
             return;
+        m_pPostCancel = cancel;
     }
+    try {
+        web::http::client::http_client_config config;
+        config.set_timeout(std::chrono::milliseconds(int(g_postTimeoutMs)));
+        web::http::client::http_client client(utility::conversions::to_string_t(event.url.toStdString()), config);
+        web::http::http_request request(web::http::methods::POST);
+        request.set_body(std::vector<unsigned char>(body.begin(), body.end()));
+        request.headers().set_content_type(U("application/x-www-form-urlencoded;charset=UTF-8"));
+        web::http::http_response response = client.request(request, cancel->get_token()).get();
+        response.extract_vector().get();
+    } catch (...) {
+        // A failed post is dropped, not sent again (no connection, bad address, time-out,
+        // cancelled).
+    }
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    m_pPostCancel.reset();
 }

@@ -31,9 +31,13 @@ public:
     // Forgets the shared instance; it ends when the last copy a caller holds goes. Always false.
     static bool destroyInstance();
 
-    // Longest wait for the answer to one post (default 30 s). A post that gets no answer in
-    // that time is sent again, so a stalled endpoint delays events but loses none; destroying
-    // the instance lets a post in progress finish for at most 1.5 s, then abandons it.
+    // Longest wait for the answer to one post (default 30 s). A post that fails or gets no
+    // answer in that time is dropped, not sent again; destroying the instance lets a post in
+    // progress finish for at most 1.5 s, then abandons it.
     static void setPostTimeoutMs(int ms);
     static int postTimeoutMs();
+    // Most events waiting to be posted (default 1000); when more come, the oldest are dropped
+    // and counted in the log.
+    static void setQueueLimit(int n);
+    static int queueLimit();
 };

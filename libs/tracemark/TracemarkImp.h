@@ -43,6 +43,9 @@ public:
     // Keeps ASCII letters, digits and "-._~"; every other byte as "%XX" (upper case).
     static QByteArray percentEncode(const QByteArray &bytes);
 
+    // Events dropped because the queue was full.
+    int droppedEvents();
+
 private:
     void run();
     std::shared_ptr<BuryingPoint> take();
@@ -56,6 +59,7 @@ private:
     QString m_strAppName;
 
     std::list<std::shared_ptr<BuryingPoint>> m_lstEvents;
+    int m_nDropped = 0;
     std::mutex m_queueMutex;
     std::condition_variable m_queueCondition;
 

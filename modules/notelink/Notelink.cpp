@@ -7,14 +7,16 @@
 const char *const Notelink::Channel = "KStickerSDKServer8218C908DF154EC987EF875FAD014F93";
 
 namespace {
-// Texts from devices can be large (a picture in Base64) or hostile: the log keeps their start.
-constexpr int LoggedTextLimit = 4096;
-
+// Texts from devices can be large (a picture in Base64) or hostile, and must not push the
+// teacher's own lines out of the rolling log: it keeps their start, whole UTF-8 characters.
 std::string logged(const QByteArray &text)
 {
-    if (text.size() <= LoggedTextLimit)
+    if (text.size() <= Notelink::LoggedTextLimit)
         return text.toStdString();
-    return text.left(LoggedTextLimit).toStdString() + "... (" + std::to_string(text.size()) + " bytes)";
+    int n = Notelink::LoggedTextLimit;
+    while (n > 0 && (uchar(text.at(n)) & 0xC0) == 0x80)
+        --n;
+    return text.left(n).toStdString() + "... (" + std::to_string(text.size()) + " bytes)";
 }
 } // namespace
 
@@ -22,6 +24,7 @@ Notelink::Notelink(QObject *parent)
     : BaseModule(parent), m_logger(log4cxx::Logger::getLogger("Notelink"))
 {
     m_pIotClient = iot::Beaconlink::newInstance();
+    m_sendThread = std::thread([this] { sendLoop(); });
     m_pIotClient->subscribe(Channel, [this](const std::string &channel, const std::string &data) {
         OnIOTMsgArrive(channel, data);
     });
@@ -29,8 +32,44 @@ Notelink::Notelink(QObject *parent)
 
 Notelink::~Notelink()
 {
+    // Sends still waiting are dropped; one in progress ends first.
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_bStopSending = true;
+        m_queSend.clear();
+    }
+    m_sendWake.notify_all();
+    m_sendThread.join();
     // The receive thread calls into this object: end it before the sender list goes.
     m_pIotClient.reset();
+}
+
+QStringList Notelink::senders()
+{
+    QMutexLocker lock(&m_mutexSenderID);
+    return m_lstSenderID;
+}
+
+void Notelink::rememberSender(const QString &strSenderID)
+{
+    // An empty address names no device.
+    if (strSenderID.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutexSenderID);
+    const bool bKnown = m_hashHeardAt.contains(strSenderID);
+    m_hashHeardAt.insert(strSenderID, ++m_nHeardTick);
+    if (bKnown)
+        return;
+    m_lstSenderID.append(strSenderID);
+    if (m_lstSenderID.size() <= SenderLimit)
+        return;
+    // Forget the device heard least recently.
+    int nOldest = 0;
+    for (int i = 1; i < m_lstSenderID.size(); ++i) {
+        if (m_hashHeardAt.value(m_lstSenderID.at(i)) < m_hashHeardAt.value(m_lstSenderID.at(nOldest)))
+            nOldest = i;
+    }
+    m_hashHeardAt.remove(m_lstSenderID.takeAt(nOldest));
 }
 
 void Notelink::OnIOTMsgArrive(const std::string &channel, const std::string &data)
@@ -48,12 +87,7 @@ void Notelink::OnIOTMsgArrive(const std::string &channel, const std::string &dat
     }
     const QJsonObject obj = doc.object();
     if (obj.value(QStringLiteral("Category")).toString() == QLatin1String(ModuleEvent::Category)) {
-        const QString strSenderID = obj.value(QStringLiteral("SenderID")).toString();
-        {
-            QMutexLocker lock(&m_mutexSenderID);
-            if (!m_lstSenderID.contains(strSenderID, Qt::CaseSensitive))
-                m_lstSenderID.append(strSenderID);
-        }
+        rememberSender(obj.value(QStringLiteral("SenderID")).toString());
         const QString strAction = obj.value(QStringLiteral("Action")).toString();
         if (strAction == QLatin1String(ModuleEvent::GetLesson)) {
             ModuleEventRecord record(QString::fromLatin1(ModuleEvent::Category), QString::fromLatin1(ModuleEvent::GetLesson));
@@ -83,12 +117,7 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
         if (parts.size() >= 2)
             sendToIot(parts.first(), eventJson);
     } else if (strAction == QLatin1String(ModuleEvent::GetLessonResult)) {
-        QStringList senders;
-        {
-            QMutexLocker lock(&m_mutexSenderID);
-            senders = m_lstSenderID;
-        }
-        for (const QString &strSender : senders)
+        for (const QString &strSender : senders())
             sendToIot(strSender, eventJson);
     }
     LOG4CXX_DEBUG(m_logger, "******Notelink::sltHandleEvent out ******");
@@ -96,6 +125,35 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
 
 void Notelink::sendToIot(const QString &target, const QJsonObject &event)
 {
-    // The result of the send is not used: nothing is retried.
-    m_pIotClient->sendMessage(target.toStdString(), QJsonDocument(event).toJson(QJsonDocument::Indented).toStdString());
+    std::string data = QJsonDocument(event).toJson(QJsonDocument::Indented).toStdString();
+    quint64 nDropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        if (m_bStopSending)
+            return;
+        if (int(m_queSend.size()) >= SendQueueLimit) {
+            m_queSend.pop_front();
+            nDropped = ++m_nDroppedSends;
+        }
+        m_queSend.emplace_back(target.toStdString(), std::move(data));
+    }
+    m_sendWake.notify_one();
+    if (nDropped > 0)
+        LOG4CXX_WARN(m_logger, "IoT service not keeping up: oldest waiting send dropped (" << nDropped << " so far)");
+}
+
+void Notelink::sendLoop()
+{
+    std::unique_lock<std::mutex> lock(m_sendMutex);
+    for (;;) {
+        m_sendWake.wait(lock, [this] { return m_bStopSending || !m_queSend.empty(); });
+        if (m_bStopSending)
+            return;
+        const std::pair<std::string, std::string> send = std::move(m_queSend.front());
+        m_queSend.pop_front();
+        lock.unlock();
+        // The result of the send is not used: nothing is retried.
+        m_pIotClient->sendMessage(send.first, send.second);
+        lock.lock();
+    }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The IoT bridge module: listens on the sticker channel of the school's IoT network, turns
 // "getLesson" and "addSticker" requests into module events for the model and sends the
-// model's answers back to the devices that asked.
+// model's answers back to the devices that asked. It remembers at most SenderLimit devices
+// (those heard most recently) and sends on a thread of its own, so a stalled IoT service never
+// holds up the main thread.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMutex>
 #include <QStringList>
@@ -10,8 +13,13 @@
 
 #include <log4cxx/logger.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "BaseModule.h"
 #include "Beaconlink.h"
@@ -24,6 +32,11 @@ class Notelink : public BaseModule
 public:
     // The channel this module subscribes to; devices address it by this text.
     static const char *const Channel;
+    // Devices remembered for the lesson list, and sends waiting for the IoT service.
+    static const int SenderLimit = 64;
+    static const int SendQueueLimit = 256;
+    // Device texts longer than this are cut in the log (with their length).
+    static const int LoggedTextLimit = 300;
 
     explicit Notelink(QObject *parent = nullptr);
     ~Notelink() override;
@@ -32,15 +45,31 @@ public:
     void OnIOTMsgArrive(const std::string &channel, const std::string &data);
     void dispatcherEvent(QJsonObject event);
 
+    // The remembered devices, in order of first arrival.
+    QStringList senders();
+
 public slots:
     void sltHandleEvent(QJsonObject eventJson) override;
 
 private:
+    void rememberSender(const QString &strSenderID);
+    // Queues the send for the sending thread; the oldest waiting send goes when too many wait.
     void sendToIot(const QString &target, const QJsonObject &event);
+    void sendLoop();
 
     std::shared_ptr<iot::Beaconlink> m_pIotClient;
     // Appended on the receive thread, read on the main thread.
     QMutex m_mutexSenderID;
     QStringList m_lstSenderID;
+    QHash<QString, quint64> m_hashHeardAt;   // sender → tick of its latest request
+    quint64 m_nHeardTick = 0;
+
+    std::mutex m_sendMutex;
+    std::condition_variable m_sendWake;
+    std::deque<std::pair<std::string, std::string>> m_queSend;
+    quint64 m_nDroppedSends = 0;
+    bool m_bStopSending = false;
+    std::thread m_sendThread;
+
     log4cxx::LoggerPtr m_logger;
 };

@@ -3,7 +3,7 @@
 TW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 TW_BUILD=${TW_BUILD:-$TW_ROOT/build}
 
-TW_PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev qtbase5-dev
+TW_PACKAGES="cmake ninja-build g++ pkg-config libbenchmark-dev qtbase5-dev
  libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins liblog4cxx-dev libcpprest-dev
  libcurl4-openssl-dev libssl-dev libapr1-dev libaprutil1-dev libmxml-dev uuid-dev xvfb xauth
  xdotool x11-apps imagemagick fontconfig fonts-dejavu-core fonts-wqy-microhei trayer"
@@ -34,11 +34,17 @@ tw_install_packages() {
     sudo="sudo"
   fi
   if ! $sudo apt-get update -qq || \
-     ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing; then
+     ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing; then
     echo "error: installing the Debian packages failed." >&2
     echo "Install them by hand, as root:  apt-get update && apt-get install --no-install-recommends $missing" >&2
     return 1
   fi
+}
+
+# The install step of both commands. TW_INSTALL_ONLY=1 ends the script after it (its test).
+tw_install_step() {
+  tw_install_packages
+  if [ "${TW_INSTALL_ONLY:-0}" = 1 ]; then exit 0; fi
 }
 
 tw_build() {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TstInstallStep : public QObject
 {
     Q_OBJECT
@@ -58,12 +60,53 @@ private slots:
         QCOMPARE(read(cfg + "/app Config.json"), QByteArray("{}"));
         QCOMPARE(read(cfg + "/sub/deep.json"), QByteArray("[1]"));
         QVERIFY(out.contains("Seeded 2 "));
+        // Under the usual umask 0022 too, what the step made is the owner's only; a user's
+        // own file keeps its mode.
+        const QFile::Permissions ownerDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+            | QFile::WriteUser | QFile::ExeUser;
+        const QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(cfg), ownerDir);
+        QCOMPARE(QFile::permissions(cfg + "/sub"), ownerDir);
+        QCOMPARE(QFile::permissions(cfg + "/app Config.json"), ownerFile);
+        QCOMPARE(QFile::permissions(cfg + "/sub/deep.json"), ownerFile);
+        QVERIFY(QFile::permissions(cfg + "/log4j.properties") & QFile::ReadOther);
 
         // A second run changes nothing and says nothing; a user's edit stays.
         write(cfg + "/sub/deep.json", "[2]");
         QVERIFY(runSeed(root, cfg, &out));
         QCOMPARE(read(cfg + "/sub/deep.json"), QByteArray("[2]"));
         QVERIFY(out.isEmpty());
+    }
+
+    // The classroom of scripts/run writes its settings files owner-only, also over files the
+    // seeding step (or an earlier version of it) left readable by others.
+    void classroomSettingsAreOwnerOnly()
+    {
+        QTemporaryDir tmp;
+        const QString cfg = tmp.path() + "/product/config";
+        for (const char *name : {"requestConfig.json", "buryingpoint.json"}) {
+            write(cfg + "/" + name, "{}");
+            QVERIFY(QFile::setPermissions(cfg + "/" + name, QFile::permissions(cfg + "/" + name) | QFile::ReadOther
+                                                                  | QFile::ReadGroup));
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TW_ROOT", TW_SOURCE_DIR);
+        env.insert("BIN", TW_BIN_DIR);
+        env.insert("TW_PROFILE", tmp.path() + "/profile");
+        env.insert("TW_CONFIG_DIR", cfg);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start("bash", {"-euc", "TW_CHILDREN=(); source \"$TW_ROOT/scripts/lib/run.d/20-classroom.sh\"; "
+                                 "kill \"${TW_CHILDREN[@]}\"; wait"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(p.readAllStandardOutput().contains("Loopback servers"));
+        const QFile::Permissions ownerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        for (const char *name : {"requestConfig.json", "buryingpoint.json", "fileConfig.json"}) {
+            QCOMPARE(QFile::permissions(cfg + "/" + name), ownerFile);
+            QVERIFY2(read(cfg + "/" + name).contains("127.0.0.1") || QByteArray(name) == "fileConfig.json", name);
+        }
     }
 
     void shippedDefaultsIncludeLogging()
@@ -77,5 +120,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstInstallStep)
+int main(int argc, char **argv)
+{
+    // What the scripts make must not depend on a strict umask of whoever runs them.
+    umask(022);
+    QCoreApplication app(argc, argv);
+    TstInstallStep test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_install_step.moc"

@@ -19,7 +19,9 @@ private slots:
     void formIsSignedInFieldOrder();
     void postsArriveSignedAndInOrder();
     void eventsKeepTheSettingsOfTheirReport();
-    void stalledEndpointDelaysButLosesNone();
+    void stalledPostIsNotSentAgain();
+    void fullQueueDropsTheOldest_data();
+    void fullQueueDropsTheOldest();
     void destructionDoesNotWaitForAStalledEndpoint();
     void destroyInstanceGivesAFreshOne();
 
@@ -36,6 +38,7 @@ void TestTracemark::initTestCase()
 void TestTracemark::init()
 {
     Tracemark::setPostTimeoutMs(30000);
+    Tracemark::setQueueLimit(1000);
     QVERIFY(m_peers.setMode("stats", "normal"));
     QVERIFY(m_peers.clear());
 }
@@ -148,21 +151,66 @@ void TestTracemark::eventsKeepTheSettingsOfTheirReport()
     QCOMPARE(events.at(1).toObject().value("valid").toBool(), true);
 }
 
-void TestTracemark::stalledEndpointDelaysButLosesNone()
+namespace {
+QStringList postedIds(const QJsonArray &events)
 {
+    QStringList out;
+    for (const QJsonValue &e : events)
+        out << e.toObject().value("useraction").toObject().value("eventid").toString();
+    return out;
+}
+} // namespace
+
+void TestTracemark::stalledPostIsNotSentAgain()
+{
+    // Each post has its time limit; one that runs out is gone, and the next one goes on.
     Tracemark::setPostTimeoutMs(800);
     auto imp = configured();
     QVERIFY(m_peers.setMode("stats", "stall"));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         imp->report(QStringLiteral("stalled_%1").arg(i), QJsonObject());
-    QTest::qWait(2000);
-    QCOMPARE(m_peers.statsEvents().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("stats").size(), 3, 15000);
     QVERIFY(m_peers.setMode("stats", "normal"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 5, 10000);
-    const QJsonArray events = m_peers.statsEvents();
-    for (int i = 0; i < 5; ++i)
-        QCOMPARE(events.at(i).toObject().value("useraction").toObject().value("eventid").toString(),
-                 QStringLiteral("stalled_%1").arg(i));
+    imp->report("after", QJsonObject());
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 1, 10000);
+    // Two more time limits: nothing stalled came again.
+    QTest::qWait(1600);
+    QCOMPARE(postedIds(m_peers.statsEvents()), QStringList{"after"});
+    QCOMPARE(m_peers.requests("stats").size(), 4);
+}
+
+void TestTracemark::fullQueueDropsTheOldest_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("waiting");   // reported while the first post stalls
+    QTest::addColumn<QStringList>("posted");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("room for all") << 5 << 4 << QStringList{"e1", "e2", "e3", "e4"} << 0;
+    QTest::newRow("exactly full") << 3 << 3 << QStringList{"e1", "e2", "e3"} << 0;
+    QTest::newRow("the newest three of nine") << 3 << 9 << QStringList{"e7", "e8", "e9"} << 6;
+    QTest::newRow("limit one") << 1 << 4 << QStringList{"e4"} << 3;
+}
+
+void TestTracemark::fullQueueDropsTheOldest()
+{
+    QFETCH(int, limit);
+    QFETCH(int, waiting);
+    QFETCH(QStringList, posted);
+    QFETCH(int, dropped);
+    Tracemark::setQueueLimit(limit);
+    Tracemark::setPostTimeoutMs(1500);
+    auto imp = configured();
+    QVERIFY(m_peers.setMode("stats", "stall"));
+    imp->report("e0", QJsonObject());
+    // The worker holds e0 in its post; the rest waits in the queue.
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("stats").size(), 1, 10000);
+    for (int i = 1; i <= waiting; ++i)
+        imp->report(QStringLiteral("e%1").arg(i), QJsonObject());
+    QCOMPARE(imp->droppedEvents(), dropped);
+    QVERIFY(m_peers.setMode("stats", "normal"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), posted.size(), 15000);
+    QTest::qWait(300);
+    QCOMPARE(postedIds(m_peers.statsEvents()), posted);
 }
 
 void TestTracemark::destructionDoesNotWaitForAStalledEndpoint()

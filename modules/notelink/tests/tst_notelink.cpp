@@ -87,6 +87,23 @@ QStringList sentTargets(int nSkip = 0)
     return out;
 }
 
+// Sends go out in order on the module's sending thread: once a sticker result to the marker
+// address has reached the service, every send queued before it has too. The targets before it.
+QStringList targetsBeforeMarker(Notelink *pModule, int nSkip = 0)
+{
+    const QString marker = QStringLiteral("marker-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
+                                        {"Extra", QJsonObject{{"stickerData", marker + ";x"}}}});
+    QStringList targets;
+    QTest::qWaitFor([&] {
+        targets = sentTargets(nSkip);
+        return targets.contains(marker);
+    }, 15000);
+    if (!targets.contains(marker))
+        return QStringList{QStringLiteral("(the marker send never came)")};
+    return targets.mid(0, targets.indexOf(marker));
+}
+
 QString logText()
 {
     QFile f(LogFile);
@@ -109,6 +126,9 @@ private slots:
     void stickerResultGoesToTheAddressInItsData();
     void otherModelEventsAreNotSent();
     void senderListIsSafeWhileBothThreadsUseIt();
+    void senderListKeepsTheMostRecentlyHeard();
+    void deviceTextsAreCutInTheLog_data();
+    void deviceTextsAreCutInTheLog();
     void moduleEndsCleanlyWhileMessagesArrive();
 
 private:
@@ -162,8 +182,10 @@ void TestNotelink::requestsFromTheChannel_data()
     QTest::newRow("addSticker passed on as it came") << addSticker
         << QJsonDocument::fromJson(addSticker).toJson(QJsonDocument::Compact) << QStringList{"A"};
     QTest::newRow("other action: sender only") << request("Sticker", "A", "getSticker") << QByteArray() << QStringList{"A"};
-    QTest::newRow("no SenderID: remembered empty") << request("Sticker", QString(), "getLesson")
-        << QByteArray(R"({"Action":"getLesson","Category":"Sticker","Extra":{}})") << QStringList{""};
+    QTest::newRow("no SenderID: handled, not remembered") << request("Sticker", QString(), "getLesson")
+        << QByteArray(R"({"Action":"getLesson","Category":"Sticker","Extra":{}})") << QStringList();
+    QTest::newRow("empty SenderID: not remembered") << request("Sticker", "", "getLesson")
+        << QByteArray(R"({"Action":"getLesson","Category":"Sticker","Extra":{}})") << QStringList();
     QTest::newRow("category in lower case") << request("sticker", "A", "getLesson") << QByteArray() << QStringList();
     QTest::newRow("other category") << request("Lesson", "A", "getLesson") << QByteArray() << QStringList();
     QTest::newRow("action in other case") << request("Sticker", "A", "GetLesson") << QByteArray() << QStringList{"A"};
@@ -197,7 +219,7 @@ void TestNotelink::requestsFromTheChannel()
         QCOMPARE(events[0], QJsonDocument::fromJson(expectedEvent).object());
     }
     m_pModule->sltHandleEvent(lessonResult());
-    QCOMPARE(sentTargets(), rememberedSenders + QStringList{"probe"});
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), rememberedSenders + QStringList{"probe"});
     QVERIFY(logText().contains("OnIOTMsgArrive data: " + QString::fromUtf8(text)));
 }
 
@@ -209,7 +231,7 @@ void TestNotelink::otherChannelIsNeitherLoggedNorHandled()
     QCOMPARE(m_sink.events.size(), 0);
     QVERIFY(!logText().contains(marker));
     m_pModule->sltHandleEvent(lessonResult());
-    QCOMPARE(sentTargets(), QStringList());
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), QStringList());
 }
 
 void TestNotelink::lessonListGoesToEverySenderOnceInOrder()
@@ -222,7 +244,7 @@ void TestNotelink::lessonListGoesToEverySenderOnceInOrder()
 
     for (int round = 0; round < 2; ++round)
         m_pModule->sltHandleEvent(lessonResult());
-    QCOMPARE(sentTargets(), (QStringList{"A", "B", "A", "B"}));
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), (QStringList{"A", "B", "A", "B"}));
     QTRY_COMPARE(a.received().size(), 2);
     QTRY_COMPARE(b.received().size(), 2);
     // The whole event, as indented JSON.
@@ -253,7 +275,7 @@ void TestNotelink::stickerResultGoesToTheAddressInItsData()
         extra.insert("stickerData", stickerData);
     const QJsonObject result{{"Category", "Sticker"}, {"Action", "addStickerResult"}, {"Extra", extra}};
     m_pModule->sltHandleEvent(result);
-    QCOMPARE(sentTargets(), targets);
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), targets);
     if (targets == QStringList{"A"}) {
         QTRY_COMPARE(a.received().size(), 1);
         QCOMPARE(a.received().first(), QJsonDocument(result).toJson(QJsonDocument::Indented));
@@ -267,7 +289,7 @@ void TestNotelink::otherModelEventsAreNotSent()
     QTRY_COMPARE(m_sink.events.size(), 1);
     for (const char *action : {"getStickerResult", "deleteStickerResult", "getLesson", "getlessonresult", ""})
         m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", action}, {"Extra", QJsonObject{{"stickerData", "A;x"}}}});
-    QCOMPARE(sentTargets(), QStringList());
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), QStringList());
 }
 
 void TestNotelink::senderListIsSafeWhileBothThreadsUseIt()
@@ -287,13 +309,76 @@ void TestNotelink::senderListIsSafeWhileBothThreadsUseIt()
     }
     flood.join();
     QTRY_COMPARE_WITH_TIMEOUT(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), Senders, 10000);
-    QTest::qWait(50);
+    // Every earlier send has gone once the marker has.
+    targetsBeforeMarker(m_pModule.get());
     const int nBefore = IotcoredProcess::journal().size();
     m_pModule->sltHandleEvent(lessonResult());
+    // The most recently heard, in order of arrival.
     QStringList expected;
-    for (int i = 0; i < Senders; ++i)
+    for (int i = Senders - Notelink::SenderLimit; i < Senders; ++i)
         expected << QStringLiteral("S%1").arg(i);
-    QCOMPARE(sentTargets(nBefore), expected);
+    QCOMPARE(targetsBeforeMarker(m_pModule.get(), nBefore), expected);
+}
+
+void TestNotelink::senderListKeepsTheMostRecentlyHeard()
+{
+    // S0 .. S63 fill the list; S0 is heard again; S64 then pushes out S1, the one heard least
+    // recently, while S0 keeps its place of first arrival.
+    Device device("flood");
+    QStringList texts;
+    for (int i = 0; i < Notelink::SenderLimit; ++i)
+        texts << request("Sticker", QStringLiteral("S%1").arg(i), "getSticker");
+    texts << request("Sticker", "S0", "getSticker") << request("Sticker", QStringLiteral("S%1").arg(Notelink::SenderLimit), "getLesson");
+    for (const QString &text : texts)
+        QVERIFY(device.send(text.toUtf8()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sink.events.size(), 1, 10000);
+    QStringList expected{"S0"};
+    for (int i = 2; i <= Notelink::SenderLimit; ++i)
+        expected << QStringLiteral("S%1").arg(i);
+    QCOMPARE(m_pModule->senders(), expected);
+}
+
+void TestNotelink::deviceTextsAreCutInTheLog_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    const QString head = R"({"Category":"Sticker","Action":"getSticker","SenderID":"A","pad":")";
+    auto padded = [&head](int length, QChar c) { return head + QString(length - head.size() - 2, c) + "\"}"; };
+    QTest::newRow("at the limit: whole") << padded(Notelink::LoggedTextLimit, 'p') << false;
+    QTest::newRow("one byte over: cut") << padded(Notelink::LoggedTextLimit + 1, 'p') << true;
+    QTest::newRow("a picture: cut") << padded(300000, 'Q') << true;
+    // Three-byte characters: the cut falls inside one and backs off to a whole character.
+    QTest::newRow("UTF-8 cut between characters") << padded(400, QChar(0x8BED)) << true;
+}
+
+void TestNotelink::deviceTextsAreCutInTheLog()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    const QByteArray bytes = text.toUtf8();
+    Device device("A");
+    const int nLogBefore = logText().size();
+    QVERIFY(device.send(bytes));
+    const QString line = QStringLiteral("OnIOTMsgArrive data: ");
+    QString logged;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const QString log = logText().mid(nLogBefore);
+        const int at = log.indexOf(line + QStringLiteral(R"({"Category":"Sticker","Action":"getSticker","SenderID":"A")"));
+        if (at < 0)
+            return false;
+        logged = log.mid(at + line.size(), log.indexOf('\n', at) - at - line.size());
+        return true;
+    }(), 10000);
+    if (!cut) {
+        QCOMPARE(logged, text);
+        return;
+    }
+    const QString tail = QStringLiteral("... (%1 bytes)").arg(bytes.size());
+    QVERIFY2(logged.endsWith(tail), qPrintable(logged.right(60)));
+    const QByteArray kept = logged.left(logged.size() - tail.size()).toUtf8();
+    QVERIFY(kept.size() <= Notelink::LoggedTextLimit && kept.size() > Notelink::LoggedTextLimit - 4);
+    QVERIFY(bytes.startsWith(kept));
+    QVERIFY(!logged.contains(QChar::ReplacementCharacter));
 }
 
 void TestNotelink::moduleEndsCleanlyWhileMessagesArrive()

@@ -1,13 +1,18 @@
 #include "Notestore.h"
 
 #include "KNotestoreLog.h"
+#include "KStickerConfig.h"
 #include "KStickerService.h"
 #include "ModuleEventRecord.h"
 
-#include <QDeadlineTimer>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+
+#include <algorithm>
 
 using notestore::KScopeLog;
 
@@ -16,6 +21,17 @@ namespace {
 constexpr int kLogLimit = 2000;
 // How long teardown waits for handlers still running on event threads.
 constexpr int kHandlerWaitMs = 6000;
+// The only module whose events are the teacher's own.
+const char *const kTeacherModule = "Notedeck";
+
+KEventPool::Limits poolLimits()
+{
+    KEventPool::Limits limits;
+    limits.nThreads = int(getLimitSetting("eventThreads", qBound(2, QThread::idealThreadCount(), 8)));
+    limits.nBudgetBytes = getLimitSetting("pictureBudgetBytes", limits.nBudgetBytes);
+    limits.nQueueLimit = int(getLimitSetting("eventQueue", limits.nQueueLimit));
+    return limits;
+}
 
 QJsonValue cutForLog(const QJsonValue &value);
 
@@ -60,22 +76,28 @@ Notestore::Notestore(QObject *parent) : BaseModule(parent)
     KScopeLog scope("Notestore::Notestore");
     m_pStickerService = new KStickerService;
     connect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
+    m_pPool.reset(new KEventPool(poolLimits()));
+    const KEventPool::Limits limits = m_pPool->limits();
+    LOG4CXX_INFO(notestore::logger(), "Notestore: " << limits.nThreads << " event threads, picture budget "
+                                                    << limits.nBudgetBytes << " bytes, queue " << limits.nQueueLimit);
 }
 
 Notestore::~Notestore()
 {
     KScopeLog scope("Notestore::~Notestore");
     disconnect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
-    // Transfers in flight end at once; handlers still running on event threads finish before
-    // the service goes.
+    // No further event is taken, transfers in flight end at once, and handlers still running
+    // get a bounded time to finish before the service goes.
+    m_pPool->stopTaking();
     m_pStickerService->requestStop();
-    {
-        QMutexLocker lock(&m_handlerMutex);
-        QDeadlineTimer deadline(kHandlerWaitMs);
-        while (m_nRunningHandlers > 0 && !deadline.hasExpired())
-            m_handlerDone.wait(&m_handlerMutex, deadline);
-        if (m_nRunningHandlers > 0)
-            LOG4CXX_WARN(notestore::logger(), "Notestore: " << m_nRunningHandlers << " event handler(s) still running at teardown");
+    const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    const int nRunning = m_pPool->waitForRunning(nWaitMs);
+    if (nRunning > 0) {
+        // Deleting the service under a running handler would crash the ending process: it is
+        // left to the handler, with its pointer, and goes with the process.
+        LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running after " << nWaitMs
+                                                        << " ms at teardown; the sticker service is left to them");
+        return;
     }
     delete m_pStickerService;
     m_pStickerService = nullptr;
@@ -94,41 +116,77 @@ QString Notestore::eventLogText(const QJsonObject &eventJson)
 void Notestore::sltHandleEvent(QJsonObject eventJson)
 {
     KScopeLog scope("Notestore::sltHandleEvent");
+    const bool bAddSticker = eventJson.value(QStringLiteral("Category")).toString() == QLatin1String(ModuleEvent::Category)
+        && eventJson.value(QStringLiteral("Action")).toString() == QLatin1String(ModuleEvent::AddSticker);
 
-    QThread *pThread = new QThread;
-    connect(pThread, &QThread::finished, pThread, [pThread] { pThread->deleteLater(); });
-    QObject *pTrigger = new QObject;
-    pTrigger->setObjectName(QStringLiteral("1"));
-    QObject *pWorker = new QObject;
-    pWorker->moveToThread(pThread);
-    connect(pThread, &QThread::finished, pWorker, &QObject::deleteLater);
-    connect(pThread, &QThread::finished, pTrigger, &QObject::deleteLater);
-    for (QObject *pObject : {static_cast<QObject *>(pThread), pTrigger, pWorker}) {
-        ++m_nLiveEventObjects;
-        // Queued to this module: nothing reaches it once it is gone.
-        connect(pObject, &QObject::destroyed, this, [this] { --m_nLiveEventObjects; }, Qt::QueuedConnection);
-    }
-    {
-        QMutexLocker lock(&m_handlerMutex);
-        ++m_nRunningHandlers;
-    }
-    connect(pTrigger, &QObject::objectNameChanged, pWorker, [this, eventJson, pThread] {
-        // Written first thing on the event's thread: reading a picture's text to cut it would
-        // hold up the main thread.
+    KEventPool::Job job;
+    job.bAlwaysTake = eventSource() == QLatin1String(kTeacherModule);
+    job.fnRun = [this, eventJson, bAddSticker](const KBudgetTicket &ticket) {
+        // Written first thing on the worker: reading a picture's text to cut it would hold up
+        // the main thread.
         LOG4CXX_INFO(notestore::logger(), "model handle event: " << eventLogText(eventJson).toStdString());
-        operateEvent(eventJson);
-        {
-            QMutexLocker lock(&m_handlerMutex);
-            --m_nRunningHandlers;
-            m_handlerDone.wakeAll();
-        }
-        pThread->quit();
-    });
-    pThread->start(QThread::InheritPriority);
-    pTrigger->setObjectName(QStringLiteral("2"));
+        if (bAddSticker)
+            LOG4CXX_INFO(notestore::logger(), "picture bytes in flight: " << m_pPool->bytesInFlight() << " of "
+                                                                          << m_pPool->limits().nBudgetBytes);
+        operateEvent(eventJson, ticket);
+    };
+    if (bAddSticker) {
+        job.fnMeasure = [eventJson] { return pictureBytes(eventJson.value(QStringLiteral("Data")).toString()); };
+        job.fnTooLarge = [this, eventJson](qint64 nBytes) {
+            LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "
+                                                                                     << m_pPool->limits().nBudgetBytes);
+            refuseSticker(eventJson);
+        };
+    }
+    const KEventPool::Admission admission = m_pPool->submit(std::move(job));
+    if (admission == KEventPool::Admission::Taken)
+        return;
+    LOG4CXX_WARN(notestore::logger(), "event from " << eventSource().toStdString() << " refused: "
+                                                    << (admission == KEventPool::Admission::QueueFull ? "queue full" : "stopping")
+                                                    << ", action " << eventJson.value(QStringLiteral("Action")).toString().left(64).toStdString());
+    if (bAddSticker && admission == KEventPool::Admission::QueueFull) {
+        // After this delivery: the answer must not re-enter the dispatcher that is handing
+        // this event over.
+        QMetaObject::invokeMethod(this, [this, eventJson] { refuseSticker(eventJson); }, Qt::QueuedConnection);
+    }
 }
 
-void Notestore::operateEvent(const QJsonObject &eventJson)
+qint64 Notestore::pictureBytes(const QString &strData)
+{
+    const qint64 nEncoded = qint64(strData.size()) / 4 * 3;
+    // The header lies at the start; a JPEG's may follow large metadata, so the whole is read
+    // when the first part does not give it.
+    for (const int nChars : {4096, -1}) {
+        QByteArray bytes = QByteArray::fromBase64(nChars < 0 ? strData.toLatin1() : strData.left(nChars).toLatin1());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.isValid()) {
+            const qint64 nBytesPerPixel = std::max(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
+            const bool bJpeg = reader.format() == "jpeg";
+            const qint64 nWidth = bJpeg ? (size.width() + 7) / 8 : size.width();
+            const qint64 nHeight = bJpeg ? (size.height() + 7) / 8 : size.height();
+            return nEncoded + nWidth * nHeight * nBytesPerPixel;
+        }
+        if (nChars >= strData.size())
+            break;
+    }
+    // Not a picture: the decoding step refuses it.
+    return nEncoded;
+}
+
+void Notestore::refuseSticker(const QJsonObject &eventJson)
+{
+    ModuleEventRecord record = answer(ModuleEvent::AddStickerResult);
+    record.insertExtra(QStringLiteral("resultCode"), int(ModuleEvent::StateRefused));
+    record.insertExtra(QStringLiteral("stickerName"), QString());
+    record.insertExtra(QStringLiteral("stickerData"),
+                       eventJson.value(QStringLiteral("Extra")).toObject().value(QStringLiteral("stickerData")).toString());
+    dispatcherEvent(record.toJson());
+}
+
+void Notestore::operateEvent(const QJsonObject &eventJson, const KBudgetTicket &ticket)
 {
     KScopeLog scope("Notestore::operateEvent");
     if (eventJson.isEmpty())
@@ -139,7 +197,7 @@ void Notestore::operateEvent(const QJsonObject &eventJson)
     if (strAction == QLatin1String(ModuleEvent::GetLesson))
         getLessonInfo();
     else if (strAction == QLatin1String(ModuleEvent::AddSticker))
-        addSticker(eventJson);
+        addSticker(eventJson, ticket);
     else if (strAction == QLatin1String(ModuleEvent::ReAddSticker))
         readdSticker(eventJson);
     else if (strAction == QLatin1String(ModuleEvent::GetSticker))
@@ -152,7 +210,7 @@ void Notestore::operateEvent(const QJsonObject &eventJson)
         handlePoints(eventJson);
 }
 
-bool Notestore::addSticker(const QJsonObject &eventJson)
+bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ticket)
 {
     KScopeLog scope("Notestore::addSticker");
     const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
@@ -167,6 +225,8 @@ bool Notestore::addSticker(const QJsonObject &eventJson)
                                                                  << strData.size());
         return false;
     }
+    // A decoded picture keeps its share of the budget until its last copy goes (after upload).
+    picture.image = KEventPool::holdWhileAlive(picture.image, ticket);
     KLesson lesson;
     lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
     lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
@@ -195,6 +255,13 @@ bool Notestore::remove(const QJsonObject &eventJson)
     if (eventJson.isEmpty() || extra.isEmpty())
         return false;
     const QString strName = extra.value(QStringLiteral("stickerName")).toString();
+    // The server's deletion request lists names separated by ",": such a name, or none, would
+    // delete other stickers there.
+    if (!KStickerService::isDeletableName(strName)) {
+        LOG4CXX_WARN(notestore::logger(), "deleteSticker refused: sticker name is empty or contains \",\": \""
+                                              << strName.left(kLogLimit).toStdString() << "\"");
+        return false;
+    }
     const bool bRemoved = m_pStickerService->removeDb(strName);
     ModuleEventRecord record = answer(ModuleEvent::DeleteStickerResult);
     record.insertExtra(QStringLiteral("resultCode"), bRemoved ? int(ModuleEvent::DeleteDone) : int(ModuleEvent::DeleteFailed));

@@ -1,18 +1,19 @@
 #pragma once
-// The model module: every incoming module event is handled on a short-lived thread of its own
-// by the sticker service; answers go back as module events. The answer to "addSticker" comes
-// later, on the main thread, when the sticker's upload chain has ended.
+// The model module: incoming module events are handled by the sticker service on a bounded
+// pool of worker threads; answers go back as module events, in any order. The answer to
+// "addSticker" comes later, on the main thread, when the sticker's upload chain has ended.
+// Decoded pictures are bounded by a budget in bytes; an "addSticker" that can never fit, or that
+// comes from another module while the pool's queue is full, is answered with StateRefused.
 
 #include "BaseModule.h"
+#include "KEventPool.h"
 #include "KSticker.h"
 #include "KUsageEventHelper.h"
 
 #include <QJsonObject>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QtPlugin>
 
-#include <atomic>
+#include <memory>
 
 class KStickerService;
 
@@ -21,14 +22,17 @@ class Notestore : public BaseModule
     Q_OBJECT
     Q_PLUGIN_METADATA(IID BaseModule_iid FILE "Notestore.json")
     Q_INTERFACES(BaseModule)
-    // Threads, workers and triggers of events not yet cleaned up (for tests).
-    Q_PROPERTY(int liveEventObjects READ liveEventObjects)
+    // The pool's accounting (for tests).
+    Q_PROPERTY(qint64 pictureBudget READ pictureBudget)
+    Q_PROPERTY(qint64 peakPictureBytes READ peakPictureBytes)
+    Q_PROPERTY(int refusedEvents READ refusedEvents)
+    Q_PROPERTY(int runningHandlers READ runningHandlers)
 public:
     explicit Notestore(QObject *parent = nullptr);
     ~Notestore() override;
 
-    void operateEvent(const QJsonObject &eventJson);
-    bool addSticker(const QJsonObject &eventJson);
+    void operateEvent(const QJsonObject &eventJson, const KBudgetTicket &ticket = KBudgetTicket());
+    bool addSticker(const QJsonObject &eventJson, const KBudgetTicket &ticket = KBudgetTicket());
     bool readdSticker(const QJsonObject &eventJson);
     bool remove(const QJsonObject &eventJson);
     bool getStickerCount(const QJsonObject &eventJson);
@@ -40,19 +44,24 @@ public:
     // The text logged for an incoming event: compact JSON, cut to 2000 characters + "...".
     static QString eventLogText(const QJsonObject &eventJson);
 
-    int liveEventObjects() const { return m_nLiveEventObjects; }
+    // Bytes an "addSticker" picture holds while it is handled: its encoded bytes and its decoded
+    // picture (a JPEG is decoded at an eighth of its size only). Read from the header.
+    static qint64 pictureBytes(const QString &strData);
+
+    qint64 pictureBudget() const { return m_pPool->limits().nBudgetBytes; }
+    qint64 peakPictureBytes() const { return m_pPool->peakBytesInFlight(); }
+    int refusedEvents() const { return m_pPool->refusedJobs(); }
+    int runningHandlers() const { return m_pPool->runningJobs(); }
 
 public slots:
     void sltHandleEvent(QJsonObject eventJson) override;
     void sltSendOssServerResult(KSticker stick);
 
 private:
+    // Answers an "addSticker" that is not taken: nothing is stored.
+    void refuseSticker(const QJsonObject &eventJson);
+
     KStickerService *m_pStickerService = nullptr;
     KUsageEventHelper m_usageEventHelper;
-
-    std::atomic<int> m_nLiveEventObjects{0};
-    // Handlers running on event threads; the destructor waits for them.
-    QMutex m_handlerMutex;
-    QWaitCondition m_handlerDone;
-    int m_nRunningHandlers = 0;
+    std::unique_ptr<KEventPool> m_pPool;
 };

@@ -2,11 +2,16 @@
 
 #include "KStickerUtils.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QThread>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <tw/paths.h>
 
 namespace {
 
@@ -47,6 +52,19 @@ struct StickerColumns
     int id, name, path, extension, lessonName, lessonId, state, createDate, ossUrl, ossPoint;
 };
 
+// Appends every row of a run query as a new record, in the order of the result.
+void appendStickers(QSqlQuery &query, QList<KSticker> &stickers)
+{
+    if (!query.next())
+        return;
+    const StickerColumns columns(query.record());
+    do {
+        KSticker sticker;
+        columns.read(query, sticker);
+        stickers.append(sticker);
+    } while (query.next());
+}
+
 // The conditions of the listing and counting statements, with their values.
 QString dateLessonCondition(const QString &date, bool before, int lessonId, QVariantList &values)
 {
@@ -86,6 +104,30 @@ bool reportSqlError(const QSqlError &error, const QString &where, const QString 
     return true;
 }
 
+// The connections the current thread has set up, by file name; closed and removed from Qt's
+// registry when the thread ends. At the end of the process (no application object any more)
+// they are left to it.
+struct ThreadConnections
+{
+    QMap<QString, QSqlDatabase> map;
+
+    ~ThreadConnections()
+    {
+        if (!QCoreApplication::instance())
+            return;
+        QStringList names;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            names << it.value().connectionName();
+            it.value().close();
+        }
+        map.clear();
+        for (const QString &name : qAsConst(names))
+            QSqlDatabase::removeDatabase(name);
+    }
+};
+
+thread_local ThreadConnections t_connections;
+
 } // namespace
 
 KDBOperator *KDBOperator::getInstance()
@@ -99,10 +141,15 @@ std::shared_ptr<KDBOperator> KDBOperator::newInstance()
     return std::make_shared<KDBOperator>();
 }
 
+QString KDBOperator::threadConnectionName(const QString &connectionName)
+{
+    return QStringLiteral("%1-%2").arg(connectionName, QString::number(quintptr(QThread::currentThreadId()), 16));
+}
+
 QSqlDatabase KDBOperator::getDatabase(const QString &connectionName)
 {
-    const auto it = m_mapConnections.constFind(connectionName);
-    if (it != m_mapConnections.constEnd())
+    const auto it = t_connections.map.constFind(connectionName);
+    if (it != t_connections.map.constEnd())
         return it.value();
 
     const QString strFolder = KStickerUtils::getInstance()->getAppDataDir(QStringLiteral("\\Veyra\\Tarnwell\\config\\"));
@@ -111,16 +158,17 @@ QSqlDatabase KDBOperator::getDatabase(const QString &connectionName)
         KStickerUtils::getInstance()->makeDir(strFolder);
     const QString strFile = QStringLiteral("%1%2.db").arg(strFolder, connectionName);
 
+    const QString strQtName = threadConnectionName(connectionName);
     QSqlDatabase db;
-    if (QSqlDatabase::contains(connectionName)) {
-        db = QSqlDatabase::database(connectionName);
+    if (QSqlDatabase::contains(strQtName)) {
+        db = QSqlDatabase::database(strQtName, false);
     } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), strQtName);
         // Another process holding the file briefly makes statements wait rather than fail.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     db.setDatabaseName(strFile);
-    m_mapConnections.insert(connectionName, db);
+    t_connections.map.insert(connectionName, db);
     return db;
 }
 
@@ -128,6 +176,15 @@ bool KDBOperator::openDatabase(QSqlDatabase &db)
 {
     if (db.isOpen())
         return true;
+    // The teacher's records are the owner's only; SQLite gives its journal files the mode of
+    // the database file, so the file is made (empty is a valid new database) before it opens.
+    const QString strFile = db.databaseName();
+    if (!strFile.isEmpty() && strFile != QLatin1String(":memory:")) {
+        QFile file(strFile);
+        if (!file.exists() && file.open(QIODevice::WriteOnly))
+            file.close();
+        tw::paths::makePrivateFile(strFile);
+    }
     try {
         if (db.open() && !createTables(db))
             db.close();
@@ -309,14 +366,25 @@ bool KDBOperator::getStickerByDate(const QString &date, bool before, int lessonI
             getQueryLastError(query, QStringLiteral("KDBOperator::getStickerByDate"));
             return false;
         }
-        if (query.next()) {
-            const StickerColumns columns(query.record());
-            do {
-                KSticker sticker;
-                columns.read(query, sticker);
-                stickers.append(sticker);
-            } while (query.next());
+        appendStickers(query, stickers);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KDBOperator::getStickersByState(int state, QList<KSticker> &stickers)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        QSqlQuery query;
+        if (!attachQuery(kConnection, query))
+            return false;
+        if (!prepareAndRun(query, QStringLiteral("select * from t_sticker where state = ? order by id"), {state})) {
+            getQueryLastError(query, QStringLiteral("KDBOperator::getStickersByState"));
+            return false;
         }
+        appendStickers(query, stickers);
         return true;
     } catch (...) {
         return false;
@@ -394,8 +462,8 @@ bool KDBOperator::openConnection(const QString &connectionName)
 bool KDBOperator::closeConnection(const QString &connectionName)
 {
     QMutexLocker lock(&m_mutex);
-    auto it = m_mapConnections.find(connectionName);
-    if (it == m_mapConnections.end())
+    auto it = t_connections.map.find(connectionName);
+    if (it == t_connections.map.end())
         return true;
     if (it.value().isOpen())
         it.value().close();

@@ -1,14 +1,15 @@
 #pragma once
 // The model's SQLite store: t_sticker (one row per sticker) and t_lesson (one row per lesson) in
-// Tarnwell.db in the product configuration folder. One process-wide instance, one connection
-// ("Tarnwell") and one mutex that makes every statement operation run alone. Every value a
-// statement uses is bound, never put into the statement's text.
+// Tarnwell.db in the product configuration folder. One process-wide instance and one mutex that
+// makes every statement operation run alone. Every value a statement uses is bound, never put
+// into the statement's text. A Qt database connection may only be used by the thread that made
+// it: each thread gets its own connection to the file ("Tarnwell" followed by the thread), closed
+// and removed when that thread ends.
 
 #include "KLesson.h"
 #include "KSticker.h"
 
 #include <QList>
-#include <QMap>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -37,11 +38,16 @@ public:
     // date has no date condition, lessonId 0 means every lesson. In the order of their ids.
     bool getStickerByDate(const QString &date, bool before, int lessonId, QList<KSticker> &stickers);
     int getStickerCountByID(const QString &date, bool before, int lessonId);
+    // Stickers in the given state, oldest first.
+    bool getStickersByState(int state, QList<KSticker> &stickers);
     bool replaceLessons(const QList<KLesson> &lessons);
     bool getLessons(QList<KLesson> &lessons);
 
-    // The connection of that name, set up on first use. Takes no lock.
+    // The calling thread's connection to the file of that name, set up on first use. Takes no
+    // lock.
     QSqlDatabase getDatabase(const QString &connectionName);
+    // The Qt connection name the calling thread uses for the file of that name.
+    static QString threadConnectionName(const QString &connectionName);
     // True when the connection is open or could be opened; a newly opened connection gets the
     // tables and indexes when they are missing.
     bool openDatabase(QSqlDatabase &db);
@@ -54,6 +60,7 @@ public:
     bool select(const QString &connectionName, const QString &statement, const QList<QVariantList> &values,
                 QList<QVariantMap> &rows);
 
+    // Open or close the calling thread's connection.
     bool openConnection(const QString &connectionName);
     bool closeConnection(const QString &connectionName);
     // Lock the mutex and run executeSQL.
@@ -74,6 +81,5 @@ private:
     bool lockedExecute(const QString &statement, const QList<QVariantList> &values);
     bool lockedReadSticker(const char *where, const QString &statement, const QVariantList &values, KSticker &sticker);
 
-    QMap<QString, QSqlDatabase> m_mapConnections;
     QMutex m_mutex;
 };

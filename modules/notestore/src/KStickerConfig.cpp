@@ -4,6 +4,7 @@
 #include "KStickerUtils.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <tw/registry.h>
@@ -49,6 +50,15 @@ int getRetentionDays()
 QString getDoRequestURL()
 {
     return readString("fileConfig.json", "network", "doRequestURL");
+}
+
+qint64 getLimitSetting(const char *name, qint64 nDefault)
+{
+    JsonConfigFile config;
+    if (!config.readJsonFile(configFile("appConfig.json")))
+        return nDefault;
+    const double value = config.getJsonObject().value(QStringLiteral("Limits")).toObject().value(QLatin1String(name)).toDouble();
+    return value >= 1 && value < 9e18 ? qint64(value) : nDefault;
 }
 
 bool saveServiceSettings(int retentionDays, const QString &doRequestURL)

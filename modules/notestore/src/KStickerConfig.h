@@ -5,9 +5,10 @@
 //
 //   "requestConfig.json"  network/serverURL, network/configURL
 //   "fileConfig.json"     fileConfig/retentionDays, network/doRequestURL
-//   "appConfig.json"      AddSticker/terminalExist
+//   "appConfig.json"      AddSticker/terminalExist, Limits/<name>
 
 #include <QString>
+#include <QtGlobal>
 
 struct KDeviceInfo
 {
@@ -25,6 +26,9 @@ QString getConfigURL();
 // Never negative: a negative period counts as 0.
 int getRetentionDays();
 QString getDoRequestURL();
+// A limit the model keeps ("appConfig.json" Limits/<name>, a positive number); nDefault when
+// the file, the key or a positive number is missing.
+qint64 getLimitSetting(const char *name, qint64 nDefault);
 
 // Writers: read the whole file, set the keys (creating their sections, keeping everything
 // else) and write it back. A missing file is not created. False when nothing was written.

@@ -32,18 +32,29 @@ constexpr qint64 kMaxPicturePixels = 64LL * 1000 * 1000;
 
 const char *const kCheckTheString = "===> please check the string ";
 
-// Writes bytes under a temporary name beside path and renames the file into place.
-bool writeWhole(const QString &path, const std::function<bool(QIODevice *)> &write)
+// Writes bytes under a temporary name beside path and renames the file into place, owner-only
+// (the teacher's pictures). False with the reason when anything failed; nothing is left behind.
+bool writeWhole(const QString &path, const std::function<bool(QIODevice *)> &write, QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     if (!write(&file)) {
+        const QString strWhy = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                      : QStringLiteral("picture could not be encoded");
         file.cancelWriting();
         file.commit();
-        return false;
+        return fail(strWhy);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 QString indentedText(const QJsonObject &json)
@@ -114,6 +125,11 @@ KStickerService::KStickerService(QObject *parent) : QObject(parent)
     qRegisterMetaType<KSticker>("KSticker");
     connect(this, &KStickerService::sigInOssServerResult, this, &KStickerService::sltHandleQueueResult);
     m_pConfigThread = nullptr;
+    // Stickers an earlier run stored but never sent; queued again once the configuration is in.
+    QList<KSticker> unsent;
+    KDBOperator::getInstance()->getStickersByState(0, unsent);
+    for (const KSticker &sticker : unsent)
+        m_lstLeftUnsent << sticker.stickerName();
     startTask();
     m_workThread = std::thread([this] { popMessage(); });
 }
@@ -142,8 +158,29 @@ void KStickerService::requestStop()
     m_bStopConfig = true;
     m_bStopWork = true;
     m_queue.stop();
+    {
+        std::lock_guard<std::mutex> lock(m_sendingMutex);
+        m_sendingCondition.notify_all();
+    }
     std::lock_guard<std::mutex> lock(m_pauseMutex);
     m_pauseCondition.notify_all();
+}
+
+bool KStickerService::claimSending(const QString &stickerName)
+{
+    std::unique_lock<std::mutex> lock(m_sendingMutex);
+    m_sendingCondition.wait(lock, [&] { return m_bTearDown || !m_setSending.contains(stickerName); });
+    if (m_bTearDown)
+        return false;
+    m_setSending.insert(stickerName);
+    return true;
+}
+
+void KStickerService::releaseSending(const QString &stickerName)
+{
+    std::lock_guard<std::mutex> lock(m_sendingMutex);
+    m_setSending.remove(stickerName);
+    m_sendingCondition.notify_all();
 }
 
 bool KStickerService::pause(int ms)
@@ -179,14 +216,26 @@ KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &les
 
     const bool bJpeg = picture.format == "jpeg" && !picture.encoded.isEmpty();
     bool bSaved = false;
+    QString strReason;
     if (bJpeg) {
         const QByteArray &bytes = picture.encoded;
-        bSaved = writeWhole(sticker.stickerPath(), [&bytes](QIODevice *dev) { return dev->write(bytes) == bytes.size(); });
+        // Written on until done or refused: a short write alone does not say why.
+        bSaved = writeWhole(sticker.stickerPath(), [&bytes](QIODevice *dev) {
+            qint64 nDone = 0;
+            for (qint64 n = 0; nDone < bytes.size(); nDone += n) {
+                n = dev->write(bytes.constData() + nDone, bytes.size() - nDone);
+                if (n <= 0)
+                    return false;
+            }
+            return true;
+        }, &strReason);
     } else {
-        bSaved = saveToDisk(picture.image, sticker.stickerPath(), sticker.extension());
+        bSaved = saveToDisk(picture.image, sticker.stickerPath(), sticker.extension(), &strReason);
     }
     if (!bSaved)
-        LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to " << sticker.stickerPath().toStdString());
+        LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to "
+                                              << sticker.stickerPath().toStdString() << ": " << strReason.toStdString()
+                                              << "; it is uploaded from memory");
     KDBOperator::getInstance()->insertSticker(sticker);
 
     if (getVeskControlInfoState() == 0) {
@@ -204,24 +253,30 @@ KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &les
 KSticker KStickerService::add(const QString &stickerName)
 {
     KScopeLog scope("KStickerService::add");
+    // Never sent twice at once: the upload queue or another resend may hold this sticker.
+    const bool bClaimed = !stickerName.isEmpty() && claimSending(stickerName);
     KSticker sticker;
     KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
     const int nStoredState = sticker.state();
+    // State 0 of a stored sticker: its run ended before the upload; sent like a failed one.
+    const bool bUpload = nStoredState == 3 || nStoredState == 5 || (nStoredState == 0 && !sticker.stickerName().isEmpty());
 
     if (getVeskControlInfoState() != 0) {
         sticker.setState(5);
     } else {
         bool ok = true;
-        if (nStoredState == 3 || nStoredState == 5) {
+        if (bUpload) {
             QImage image;
             if (!sticker.stickerPath().isEmpty())
                 image.load(sticker.stickerPath());
             ok = saveToOSS(image, &sticker);
         }
-        if (ok && nStoredState != 0)
+        if (ok && (nStoredState != 0 || bUpload))
             saveToServer(&sticker);
     }
     KDBOperator::getInstance()->updateStickerState(sticker);
+    if (bClaimed)
+        releaseSending(stickerName);
     return sticker;
 }
 
@@ -245,9 +300,16 @@ bool removeFileAndRow(const KSticker &sticker)
 
 } // namespace
 
+bool KStickerService::isDeletableName(const QString &stickerName)
+{
+    return !stickerName.isEmpty() && !stickerName.contains(QLatin1Char(','));
+}
+
 bool KStickerService::removeDb(const QString &stickerName)
 {
     KScopeLog scope("KStickerService::removeDb");
+    if (!isDeletableName(stickerName))
+        return false;
     KSticker sticker;
     KDBOperator::getInstance()->getStickerByName(stickerName, sticker);
     return removeFileAndRow(sticker);
@@ -256,6 +318,8 @@ bool KStickerService::removeDb(const QString &stickerName)
 bool KStickerService::removeToServer(const QString &stickerName)
 {
     KScopeLog scope("KStickerService::removeToServer");
+    if (!isDeletableName(stickerName))
+        return false;
     return deleteToServer(QStringList{stickerName});
 }
 
@@ -308,13 +372,16 @@ void KStickerService::clearDiscard()
     KDBOperator::getInstance()->deleteStickersBefore(strCutOff);
 }
 
-bool KStickerService::saveToDisk(const QImage &image, const QString &path, const QString &format)
+bool KStickerService::saveToDisk(const QImage &image, const QString &path, const QString &format, QString *reason)
 {
     KScopeLog scope("KStickerService::saveToDisk");
-    if (image.isNull() || path.isEmpty())
+    if (image.isNull() || path.isEmpty()) {
+        if (reason)
+            *reason = image.isNull() ? QStringLiteral("empty picture") : QStringLiteral("no path");
         return false;
+    }
     const QByteArray fmt = format.toLatin1();
-    return writeWhole(path, [&image, &fmt](QIODevice *dev) { return image.save(dev, fmt.constData()); });
+    return writeWhole(path, [&image, &fmt](QIODevice *dev) { return image.save(dev, fmt.constData()); }, reason);
 }
 
 bool KStickerService::img2ByteArray(const QImage &image, QByteArray *bytes)
@@ -604,6 +671,9 @@ void KStickerService::sltUpdateConfigData()
             clearDiscard();
             bCleaned = true;
         }
+        // Once uploads can go out: what an earlier run left unsent.
+        if (!m_bRequeueDone && !ossConfig().endpoint().empty())
+            requeueLeftUnsent();
         if (!m_bDeviceChecked && m_bConfigLoaded)
             requestClassboardInfo();
         ++m_nConfigRounds;
@@ -624,12 +694,80 @@ void KStickerService::popMessage()
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return;
         }
-        bool ok = item.jpeg.isEmpty() ? saveToOSS(item.image, &item.sticker) : saveToOSS(item.jpeg, &item.sticker);
-        if (ok)
-            ok = saveToServer(&item.sticker);
-        KDBOperator::getInstance()->updateStickerState(item.sticker);
-        emit sigInOssServerResult(item.sticker);
+        uploadQueued(item);
     }
+}
+
+void KStickerService::uploadQueued(KQueueItem &item)
+{
+    const QString strName = item.sticker.stickerName();
+    if (!claimSending(strName))
+        return;   // teardown: the sticker stays in state 0 for the next start
+    KSticker row;
+    const bool bRow = KDBOperator::getInstance()->getStickerByName(strName, row) && row.stickerName() == strName;
+    if (bRow && row.state() != 0) {
+        // A resend has sent it in the meantime: not uploaded twice.
+        releaseSending(strName);
+        if (item.bAnnounce) {
+            row.setStickerData(item.sticker.stickerData());
+            emit sigInOssServerResult(row);
+        }
+        return;
+    }
+    if (!item.bAnnounce) {
+        // Deleted since it was queued again, or its file is gone: nothing to send.
+        if (!bRow || !KStickerUtils::getInstance()->readFile(row.stickerPath(), item.jpeg)) {
+            releaseSending(strName);
+            LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run is gone, not sent: " << strName.toStdString());
+            return;
+        }
+    }
+    bool ok = item.jpeg.isEmpty() ? saveToOSS(item.image, &item.sticker) : saveToOSS(item.jpeg, &item.sticker);
+    if (ok)
+        ok = saveToServer(&item.sticker);
+    KDBOperator::getInstance()->updateStickerState(item.sticker);
+    releaseSending(strName);
+    if (item.bAnnounce) {
+        emit sigInOssServerResult(item.sticker);
+    } else {
+        const int nDone = ++m_nLateResults;
+        LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run sent: " << strName.toStdString() << " state "
+                                              << item.sticker.state() << " (" << nDone << " of " << m_nRequeued << ")");
+    }
+}
+
+int KStickerService::requeueLeftUnsent()
+{
+    KScopeLog scope("KStickerService::requeueLeftUnsent");
+    if (m_bRequeueDone.exchange(true) || m_lstLeftUnsent.isEmpty())
+        return 0;
+    if (getVeskControlInfoState() != 0) {
+        LOG4CXX_INFO(notestore::logger(), "device-management agent missing: " << m_lstLeftUnsent.size()
+                                              << " sticker(s) left unsent by an earlier run stay in state 0");
+        return 0;
+    }
+    int nWithoutFile = 0;
+    for (const QString &strName : qAsConst(m_lstLeftUnsent)) {
+        KSticker row;
+        KDBOperator::getInstance()->getStickerByName(strName, row);
+        if (row.stickerName() != strName || row.state() != 0)
+            continue;   // deleted or sent again meanwhile
+        if (!QFileInfo(row.stickerPath()).isFile()) {
+            ++nWithoutFile;
+            continue;
+        }
+        KQueueItem item;
+        item.sticker = row;
+        item.bAnnounce = false;
+        ++m_nRequeued;
+        if (!m_queue.push(item)) {
+            --m_nRequeued;
+            break;
+        }
+    }
+    LOG4CXX_INFO(notestore::logger(), "queued again " << m_nRequeued << " sticker(s) left unsent by an earlier run, oldest first; "
+                                          << nWithoutFile << " without their file stay in state 0");
+    return m_nRequeued;
 }
 
 void KStickerService::sltHandleQueueResult(KSticker stick)

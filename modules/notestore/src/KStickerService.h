@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,15 @@
 class QThread;
 
 // One sticker waiting for upload. A JPEG handed over as such is uploaded as it came (jpeg);
-// otherwise the picture is encoded for the upload.
+// otherwise the picture is encoded for the upload. A sticker left unsent by an earlier run
+// (bAnnounce false) carries no picture: its file is read when its turn comes, and its result is
+// not announced, since nobody waits for it any more.
 struct KQueueItem
 {
     QImage image;
     KSticker sticker;
     QByteArray jpeg;
+    bool bAnnounce = true;
 };
 
 // The picture of an "addSticker" event: its bytes, their format ("jpeg" or "png") and, for a
@@ -74,7 +78,10 @@ public:
     // The same with the picture as the event brought it: a JPEG is written to disk and uploaded
     // as it came instead of being decoded and encoded again.
     KSticker add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData);
-    // Send a stored sticker again; returns it with its new state (no signal).
+    // Send a stored sticker again; returns it with its new state (no signal). A sticker still
+    // in state 0 is uploaded and reported like one whose upload failed. While the upload queue
+    // or another resend is sending the same sticker, this waits for it and goes on from the
+    // state it left.
     KSticker add(const QString &stickerName);
     bool removeDb(const QString &stickerName);
     bool removeToServer(const QString &stickerName);
@@ -87,7 +94,7 @@ public:
     void clearDiscard();
     // Writes under a temporary name and renames it into place, so a path a row names is
     // always a whole picture.
-    bool saveToDisk(const QImage &image, const QString &path, const QString &format);
+    bool saveToDisk(const QImage &image, const QString &path, const QString &format, QString *reason = nullptr);
     bool img2ByteArray(const QImage &image, QByteArray *bytes);
     // 0 when the device-management agent is present, 2 when its device code is missing.
     int getVeskControlInfoState();
@@ -103,6 +110,13 @@ public:
 
     void startTask();
     void popMessage();
+    // Queues again, oldest first, the stickers that were in state 0 when this service was
+    // created and whose file is there; their results are not announced. Once per service; the
+    // number queued.
+    int requeueLeftUnsent();
+    // A name that "deleteSticker" may act on: not empty and without the list separator of
+    // the server's deletion request.
+    static bool isDeletableName(const QString &stickerName);
 
     // Ends the threads' work and aborts transfers in flight; the destructor does it too. Any
     // call after it fails fast.
@@ -119,6 +133,9 @@ public:
     // Rounds of the configuration thread whose fetch (and clean-up) are done.
     int configRounds() const { return m_nConfigRounds; }
     int queueSize() { return m_queue.size(); }
+    // Stickers of an earlier run queued again, and how many of them have ended.
+    int requeued() const { return m_nRequeued; }
+    int lateResults() const { return m_nLateResults; }
     // Pause between rounds of the configuration thread (default 300,000 ms).
     static void setConfigRoundMs(int ms);
 
@@ -135,6 +152,11 @@ public slots:
 private:
     // Sleeps up to ms, waking early on teardown; false when teardown cut it short.
     bool pause(int ms);
+    // One sticker is sent by one thread at a time: claim waits while another holds the name;
+    // false on teardown.
+    bool claimSending(const QString &stickerName);
+    void releaseSending(const QString &stickerName);
+    void uploadQueued(KQueueItem &item);
 
     QString m_strObjectPrefix;
     QMutex m_ossMutex;
@@ -153,4 +175,12 @@ private:
     QMetaObject::Connection m_configThreadEnd;
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseCondition;
+    // Names of the stickers in state 0 when the service was created, oldest first.
+    QStringList m_lstLeftUnsent;
+    std::atomic<bool> m_bRequeueDone{false};
+    std::atomic<int> m_nRequeued{0};
+    std::atomic<int> m_nLateResults{0};
+    std::mutex m_sendingMutex;
+    std::condition_variable m_sendingCondition;
+    QSet<QString> m_setSending;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include <tw/paths.h>
 
@@ -68,6 +69,8 @@ bool KStickerUtils::saveFile(const QString &dir, const QString &fileName, const 
         LOG4CXX_INFO(notestore::logger(), "file open failed");
         return false;
     }
+    // The files written here hold the service's secrets: the owner's only.
+    tw::paths::makePrivateFile(file.fileName());
     const QByteArray bytes = text.toUtf8();
     const bool bWritten = file.write(bytes) == bytes.size();
     file.close();
@@ -80,10 +83,8 @@ bool KStickerUtils::makeDir(const QString &path)
     notestore::KScopeLog scope("KStickerUtils::makeDir");
     if (path.isEmpty())
         return false;
-    QDir dir(path);
-    if (dir.exists())
-        return true;
-    return dir.mkpath(QStringLiteral("."));
+    // Folders of the product folder are made owner-only; others as they are.
+    return tw::paths::makePrivateDir(path);
 }
 
 bool KStickerUtils::delFile(const QString &path)
@@ -118,16 +119,16 @@ bool KStickerUtils::delFilesBeforeDate(const QString &day)
     if (strBase.isEmpty())
         return true;
     QDir base(strBase);
-    const QFileInfoList entries = base.entryInfoList(kAllEntries);
+    // Only the day folders the store makes: anything else a user put there stays.
+    static const QRegularExpression s_dayName(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QFileInfoList entries = base.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        if (!(entry.fileName() < day))
+        const QString strName = entry.fileName();
+        if (!(strName < day) || entry.isSymLink() || !s_dayName.match(strName).hasMatch()
+            || !QDate::fromString(strName, QStringLiteral("yyyy-MM-dd")).isValid())
             continue;
-        if (entry.isDir() && !entry.isSymLink()) {
-            delFile(entry.filePath());
-            base.rmdir(entry.fileName());
-        } else {
-            QFile::remove(entry.filePath());
-        }
+        delFile(entry.filePath());
+        base.rmdir(strName);
     }
     return true;
 }

@@ -20,14 +20,16 @@ public:
     QString getAppDataDir(const QString &suffix);
     // Whole file into out; out is emptied on failure.
     bool readFile(const QString &path, QByteArray &out);
-    // Makes sure dir exists, then replaces dir + fileName with text as UTF-8.
+    // Makes sure dir exists, then replaces dir + fileName with text as UTF-8, owner-only.
     bool saveFile(const QString &dir, const QString &fileName, const QString &text);
-    // True when the folder exists or could be created with all missing parents.
+    // True when the folder exists or could be created with all missing parents; inside the
+    // product folder every folder on the way is made owner-only.
     bool makeDir(const QString &path);
     // Deletes a file, or a folder with everything in it. False when path names nothing or
     // when anything could not be removed (the rest is still removed).
     bool delFile(const QString &path);
-    // Deletes the entries of the sticker storage folder whose names sort before day.
+    // Deletes the day folders ("yyyy-MM-dd", real dates) of the sticker storage folder whose
+    // names sort before day; every other entry stays.
     bool delFilesBeforeDate(const QString &day);
 
     // Decrypts the hexadecimal text of the encrypted service configuration; "" on any failure.

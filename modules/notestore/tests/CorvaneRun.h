@@ -36,6 +36,14 @@ public:
     }
     ~CorvaneRun() { stop(); }
 
+    // The IoT bridge joins the model and the driver (it talks to the service at the socket of
+    // TARNWELL_IOTCORE_SOCKET).
+    void addBridge()
+    {
+        QFile::remove(m_strDir + "/libNotelink.so");
+        QFile::link(QStringLiteral(TW_BIN_DIR "/libNotelink.so"), m_strDir + "/libNotelink.so");
+    }
+
     bool start()
     {
         m_answers.clear();

@@ -18,8 +18,18 @@ if(TARGET Corvane)
   add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
 endif()
 
+# Devices flooding Corvane through iotcored: picture budget, bounded senders, stalled service.
+if(TARGET Corvane)
+  tw_add_qtest(notestore_tst_module_flood SOURCES tst_module_flood.cpp CorvaneRun.h NotestoreClassroom.h
+    LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 300)
+  target_include_directories(notestore_tst_module_flood PRIVATE ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
+  target_compile_definitions(notestore_tst_module_flood PRIVATE
+    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
+  add_dependencies(notestore_tst_module_flood Corvane Notestore Notelink notestore_event_driver iotcored iot-peer)
+endif()
+
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
-  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui TIMEOUT 120)
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)
 
 if(TARGET Corvane)
@@ -45,3 +55,32 @@ endif()
 tw_add_qtest(notestore_tst_module_usage SOURCES tst_module_usage.cpp ../plugin/KUsageEventHelper.cpp
   LIBS tw_notestore_core Tracemark tw_peers_client tw_lockbox)
 target_include_directories(notestore_tst_module_usage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../plugin)
+
+# Stickers left unsent by kills while the storage stalls are all sent after a restart, with
+# devices on the IoT channel: a few rounds in the default run, many in the stress run.
+if(TARGET Corvane)
+  function(notestore_unsent_tests)
+    if(NOT TARGET Notelink OR NOT TARGET iot-peer)
+      return()
+    endif()
+    set(here ${CMAKE_SOURCE_DIR}/modules/notestore/tests)
+    foreach(variant default stress)
+      set(name notestore_tst_module_unsent)
+      set(extra "")
+      set(rounds 3)
+      if(variant STREQUAL "stress")
+        set(name notestore_tst_module_unsent_stress)
+        set(extra LABELS stress)
+        set(rounds 40)
+      endif()
+      tw_add_qtest(${name} SOURCES ${here}/tst_module_unsent.cpp ${here}/NotestoreClassroom.h
+        LIBS tw_notestore_core tw_lockbox tw_peers_client ${extra} TIMEOUT 1200)
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/modules/notelink/tests
+        ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
+      target_compile_definitions(${name} PRIVATE UNSENT_ROUNDS=${rounds} TW_REAL_MODEL)
+      add_dependencies(${name} Corvane Notestore Notelink iotcored iot-peer tw-peers)
+    endforeach()
+  endfunction()
+  # The bridge and the device program are added after this folder.
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL notestore_unsent_tests)
+endif()

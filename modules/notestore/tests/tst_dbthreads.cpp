@@ -2,8 +2,11 @@
 // whichever thread comes first and must keep serving every later thread after that one ended.
 #include "KDBOperator.h"
 
+#include <QSqlDatabase>
 #include <QThread>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,50 @@ private slots:
         QVERIFY(onShortLivedThread([&] { return pDb->getStickerByDate(QString(), false, 1, stickers); }));
         QCOMPARE(stickers.size(), 3);
         QCOMPARE(pDb->getStickerCountByID("2021-03-05", false, 1), 3);
+    }
+
+    // Qt's connections belong to the thread that made them: each thread has its own, and it is
+    // closed and removed when the thread ends, for Qt threads and plain ones (the upload thread).
+    void connectionPerThreadGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("qtThread");
+        QTest::newRow("QThread") << true;
+        QTest::newRow("std::thread") << false;
+    }
+    void connectionPerThreadGoesWithIt()
+    {
+        QFETCH(bool, qtThread);
+        KDBOperator *pDb = KDBOperator::getInstance();
+        QVERIFY(pDb->insertSticker(makeSticker("main-again")));
+        const QString mainName = KDBOperator::threadConnectionName("Tarnwell");
+        QVERIFY(QSqlDatabase::connectionNames().contains(mainName));
+
+        QString threadName;
+        QStringList during;
+        bool bInserted = false;
+        const auto work = [&] {
+            bInserted = pDb->insertSticker(makeSticker("own-connection"));
+            threadName = KDBOperator::threadConnectionName("Tarnwell");
+            during = QSqlDatabase::connectionNames();
+            return bInserted;
+        };
+        if (qtThread) {
+            QVERIFY(onShortLivedThread(work));
+        } else {
+            std::thread thread(work);
+            thread.join();
+            QVERIFY(bInserted);
+        }
+        QVERIFY(threadName != mainName);
+        QVERIFY(during.contains(threadName) && during.contains(mainName));
+        // A QThread counts as finished a moment before its last clean-up has run.
+        QTRY_VERIFY(!QSqlDatabase::connectionNames().contains(threadName));
+        QVERIFY(QSqlDatabase::connectionNames().contains(mainName));
+        KSticker back;
+        QVERIFY(pDb->getStickerByName("own-connection", back));
+        QCOMPARE(back.stickerName(), QStringLiteral("own-connection"));
+        QVERIFY(pDb->deleteStickerByName("own-connection"));
+        QVERIFY(pDb->deleteStickerByName("main-again"));
     }
 
     // Several event threads at once, writers and readers: every statement succeeds.

@@ -1,13 +1,20 @@
-// The model module plug-in loaded in the test process: which thread answers, the objects made
-// per event, and teardown while transfers are in flight.
+// The model module plug-in loaded in the test process: which thread answers, the threads events
+// share, and teardown while transfers are in flight.
 #include "BaseModule.h"
 #include "NotestoreClassroom.h"
 #include "Undeletable.h"
 
 #include <QElapsedTimer>
 #include <QPluginLoader>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
 
 namespace {
 
@@ -60,9 +67,12 @@ class TestModulePlugin : public QObject
 private slots:
     void initTestCase();
     void answersAndTheirThreads();
-    void noEventObjectsLeft();
+    void eventsShareBoundedThreads();
     void deleteStickerWhoseFileStays();
+    void deleteStickerNames_data();
+    void deleteStickerNames();
     void teardownWithTransfersInFlight();
+    void teardownLeavesServiceToRunningHandler();
 
 private:
     BaseModule *load();
@@ -79,8 +89,19 @@ void TestModulePlugin::initTestCase()
     QVERIFY(classroom::writeConfigFiles(m_peers));
     QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
     classroom::seedDevice("");
+    log4cxx::helpers::Properties props;
+    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("plugin.log").toStdString());
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
+    log4cxx::PropertyConfigurator::configure(props);
     m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
     QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
+    // Events handed over here are the teacher's own, as the dispatcher marks those of the UI host.
+    m_pModule->setEventSource("Notedeck");
 }
 
 void TestModulePlugin::answersAndTheirThreads()
@@ -107,9 +128,16 @@ void TestModulePlugin::answersAndTheirThreads()
     }
 }
 
-void TestModulePlugin::noEventObjectsLeft()
+void TestModulePlugin::eventsShareBoundedThreads()
 {
     QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    QSet<QThread *> threads;
+    QMutex mutex;
+    const QMetaObject::Connection c = connect(m_pModule, &BaseModule::sigDispatcherEvent, m_pModule, [&](QJsonObject) {
+        QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThread());
+    }, Qt::DirectConnection);
+    const auto disconnectFirst = qScopeGuard([c] { disconnect(c); });
     const QList<QJsonObject> events = {moduleEvent("getLesson"),
                                        moduleEvent("getSticker", {{"lessonId", 1}}),
                                        moduleEvent("getStickerCount", {{"lessonId", 1}}),
@@ -123,9 +151,11 @@ void TestModulePlugin::noEventObjectsLeft()
         for (const QJsonObject &e : events)
             m_pModule->sltHandleEvent(e);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 5 * 4, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("runningHandlers").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
+    // 45 events, answered by the pool's few threads (at most eight by default), never one each.
+    QVERIFY2(threads.size() <= 8, qPrintable(QString::number(threads.size())));
 }
 
 void TestModulePlugin::deleteStickerWhoseFileStays()
@@ -154,6 +184,61 @@ void TestModulePlugin::deleteStickerWhoseFileStays()
     QCOMPARE(listedPath(m_pModule, spy, name), QString());
 }
 
+void TestModulePlugin::deleteStickerNames_data()
+{
+    // "%A" and "%B" stand for the names of two stored stickers.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("resultCode");   // -1: refused, no answer
+    QTest::addColumn<bool>("removesA");
+    QTest::newRow("stored") << "%A" << 1 << true;
+    QTest::newRow("unknown") << "0000000000000000000000000000dead" << 2 << false;
+    QTest::newRow("empty") << "" << -1 << false;
+    QTest::newRow("two names") << "%A,%B" << -1 << false;
+    QTest::newRow("separator only") << "," << -1 << false;
+    QTest::newRow("trailing separator") << "%A," << -1 << false;
+}
+
+void TestModulePlugin::deleteStickerNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, resultCode);
+    QFETCH(bool, removesA);
+    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    QStringList stored, paths;
+    for (int i = 0; i < 2; ++i) {
+        m_pModule->sltHandleEvent(addStickerEvent());
+        stored << takeAnswer(spy, "addStickerResult").value("stickerName").toString();
+        QVERIFY(!stored.last().isEmpty());
+        paths << listedPath(m_pModule, spy, stored.last());
+        QVERIFY(QFile::exists(paths.last()));
+    }
+    name.replace("%A", stored[0]).replace("%B", stored[1]);
+    QVERIFY(m_peers.clear("device"));
+
+    m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", name}}));
+    const auto reported = [this, &name] {
+        for (const QJsonValue &r : m_peers.requests("device")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object();
+            if (body.value("cmd_op").toString() == "deletePics" && body.value("picUuid").toString() == name)
+                return true;
+        }
+        return false;
+    };
+    if (resultCode >= 0) {
+        QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", resultCode}, {"stickerName", name}}));
+        // Known or not, the deletion is reported to the server.
+        QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+        QVERIFY(spy.isEmpty());
+        QVERIFY(m_peers.requests("device").isEmpty());
+    }
+    QCOMPARE(QFile::exists(paths[0]), !removesA);
+    QCOMPARE(listedPath(m_pModule, spy, stored[0]).isEmpty(), removesA);
+    QVERIFY(QFile::exists(paths[1]));
+    QCOMPARE(listedPath(m_pModule, spy, stored[1]), paths[1]);
+}
+
 void TestModulePlugin::teardownWithTransfersInFlight()
 {
     classroom::seedDevice("DEV-0001");
@@ -178,6 +263,51 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
     QCoreApplication::processEvents();
     m_loader.unload();
+}
+
+// A handler that outlasts teardown's wait keeps the service it runs on: teardown logs it and
+// returns, and the handler finishes its work on the live service.
+void TestModulePlugin::teardownLeavesServiceToRunningHandler()
+{
+    classroom::seedDevice("");   // agent missing: the new sticker's row is written twice
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", QJsonObject{{"teardownWaitMs", 300}});
+    QVERIFY(classroom::writeJson("appConfig.json", app));
+    for (const char *peer : {"storage", "device", "config"})
+        QVERIFY(m_peers.setMode(peer, "normal"));
+    auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
+    QVERIFY2(pModule, qPrintable(m_loader.errorString()));
+
+    const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
+    const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        const auto stateFive = [&query] {
+            return query.exec("select count(*) from t_sticker where state = 5") && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int nBefore = stateFive();
+        const int nPictures = pictures();
+        // A write transaction of another connection holds the database: the handler waits in it.
+        QVERIFY(query.exec("BEGIN EXCLUSIVE"));
+        pModule->sltHandleEvent(addStickerEvent());
+        QTRY_COMPARE_WITH_TIMEOUT(pictures(), nPictures + 1, 10000);
+        QCOMPARE(pModule->property("runningHandlers").toInt(), 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        delete pModule;
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(query.exec("COMMIT"));
+        QTRY_COMPARE_WITH_TIMEOUT(stateFive(), nBefore + 1, 15000);
+        QFile log("plugin.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("still running after 300 ms at teardown; the sticker service is left to them"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    // The library stays loaded: the service left behind still runs code from it.
 }
 
 QTEST_GUILESS_MAIN(TestModulePlugin)

@@ -78,8 +78,18 @@ private slots:
             }
         }
 
+        // A user's own things in the storage folder, older by name than any cut-off.
+        for (const QString &own : {QString("2019-notes/plan.txt"), QString("0-mine.txt")}) {
+            QDir().mkpath(QFileInfo(productDir() + "FileStorage/" + own).path());
+            QFile file(productDir() + "FileStorage/" + own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+        }
+
         setNow(QDateTime(QDate(2021, 3, 31), QTime(9, 15)));
         cleanUp();
+        QVERIFY(QFile::exists(productDir() + "FileStorage/2019-notes/plan.txt"));
+        QVERIFY(QFile::exists(productDir() + "FileStorage/0-mine.txt"));
 
         for (const KSticker &sticker : stickers) {
             const bool bKept = keptDays.contains(sticker.createDate().left(10));
@@ -89,6 +99,7 @@ private slots:
             QCOMPARE(QFile::exists(sticker.stickerPath()), bKept);
         }
         QStringList folders = QDir(productDir() + "FileStorage").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        folders.removeOne("2019-notes");
         folders.sort();
         QCOMPARE(folders, keptDays);
         QCOMPARE(KDBOperator::getInstance()->getStickerCountByID(QString(), false, 0), keptDays.size() * 2);

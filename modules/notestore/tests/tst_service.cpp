@@ -11,6 +11,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
+#include <sys/resource.h>
+
 using classroom::Bucket;
 
 class TestService : public QObject
@@ -39,12 +44,21 @@ private slots:
     void saveToDiskIsAllOrNothing();
     void stickerPicture_data();
     void stickerPicture();
+    void leftUnsentSentAtStart();
+    void resendOfUnsentUploadsOnce_data();
+    void resendOfUnsentUploadsOnce();
+    void failedDiskWriteStillUploads_data();
+    void failedDiskWriteStillUploads();
 
 private:
     // A service whose configuration has been applied from the peers.
     std::unique_ptr<KStickerService> readyService();
     KSticker waitForResult(QSignalSpy &spy, int timeoutMs = 15000);
     QJsonArray deviceRequests(const QString &cmdOp);
+    // A sticker of today in state 0 with its file, as a run that ended before the upload left it.
+    KSticker storeUnsent(const QImage &picture);
+    // Uploads of the sticker that reached the storage peer.
+    int uploadsOf(const KSticker &sticker);
 
     tw::peers::PeersProcess m_peers;
     QString m_strToday;
@@ -53,6 +67,15 @@ private:
 void TestService::initTestCase()
 {
     qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
+    log4cxx::helpers::Properties props;
+    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("service.log").toStdString());
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
+    log4cxx::PropertyConfigurator::configure(props);
     QVERIFY(m_peers.start());
     m_strToday = QDate::currentDate().toString("yyyy-MM-dd");
 }
@@ -96,6 +119,25 @@ QJsonArray TestService::deviceRequests(const QString &cmdOp)
             out.append(body);
     }
     return out;
+}
+
+KSticker TestService::storeUnsent(const QImage &picture)
+{
+    const KSticker sticker(KLesson(3, "外语", "", ""));
+    picture.save(sticker.stickerPath(), "JPG");
+    KDBOperator::getInstance()->insertSticker(sticker);
+    return sticker;
+}
+
+int TestService::uploadsOf(const KSticker &sticker)
+{
+    int n = 0;
+    for (const QJsonValue &r : m_peers.requests("storage")) {
+        const QJsonObject request = r.toObject();
+        if (request.value("method").toString() == "PUT" && request.value("path").toString().contains(sticker.stickerName()))
+            ++n;
+    }
+    return n;
 }
 
 void TestService::wholePath()
@@ -545,6 +587,150 @@ void TestService::stickerPicture()
         QCOMPARE(picture.image.size(), QSize(40, 30));
     else
         QVERIFY2(picture.format == "jpeg" && picture.image.isNull(), picture.format.constData());
+}
+
+// Stickers an earlier run stored but never sent are sent once the configuration is in, oldest
+// first, without a result signal; one without its file stays as it is.
+void TestService::leftUnsentSentAtStart()
+{
+    QList<KSticker> unsent;
+    for (int i = 0; i < 3; ++i)
+        unsent << storeUnsent(classroom::picture(64 + i, 48));
+    KSticker withoutFile(KLesson(3, "外语", "", ""));
+    withoutFile.setStickerPath(classroom::storageDir() + m_strToday + "/gone.jpg");
+    QVERIFY(KDBOperator::getInstance()->insertSticker(withoutFile));
+
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    QTRY_COMPARE_WITH_TIMEOUT(service->lateResults(), 3, 15000);
+    QCOMPARE(service->requeued(), 3);
+    QStringList order;
+    for (const QJsonValue &r : m_peers.requests("storage"))
+        order << r.toObject().value("path").toString().section('/', -1).section('.', 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        KSticker row;
+        QVERIFY(KDBOperator::getInstance()->getStickerByName(unsent[i].stickerName(), row));
+        QCOMPARE(row.state(), 2);
+        QCOMPARE(uploadsOf(unsent[i]), 1);
+        QCOMPARE(order.indexOf(unsent[i].stickerName()), i);   // oldest first
+        // The object is the stored file as it is.
+        QFile stored(unsent[i].stickerPath());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QFile object(m_peers.dataDir() + "/" + Bucket + "/" + row.ossUrl());
+        QVERIFY2(object.open(QIODevice::ReadOnly), qPrintable(object.fileName()));
+        QCOMPARE(object.readAll(), stored.readAll());
+    }
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(withoutFile.stickerName(), row));
+    QCOMPARE(row.state(), 0);
+    QCOMPARE(deviceRequests("reportPicUploadResult").size(), 3);
+
+    // A sticker of this run still answers, once; the late ones never did.
+    service->add(classroom::picture(), KLesson(3, "外语", "", ""), "d");
+    QCOMPARE(waitForResult(spy).state(), 2);
+    QTest::qWait(300);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(KDBOperator::getInstance()->deleteStickerByName(withoutFile.stickerName()));
+}
+
+void TestService::resendOfUnsentUploadsOnce_data()
+{
+    QTest::addColumn<bool>("racing");
+    QTest::newRow("alone") << false;
+    QTest::newRow("racing the start-up queue") << true;
+}
+
+void TestService::resendOfUnsentUploadsOnce()
+{
+    QFETCH(bool, racing);
+    KSticker unsent;
+    if (racing) {
+        // The start-up queue holds the sticker while its report waits at the server.
+        unsent = storeUnsent(classroom::picture());
+        QVERIFY(m_peers.script("reportPicUploadResult", "delay", {}, 1500));
+    }
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    if (racing)
+        QTRY_VERIFY_WITH_TIMEOUT(deviceRequests("reportPicUploadResult").size() == 1, 15000);
+    else
+        unsent = storeUnsent(classroom::picture());
+
+    const KSticker sent = service->add(unsent.stickerName());
+    QCOMPARE(sent.state(), 2);
+    QCOMPARE(sent.stickerName(), unsent.stickerName());
+    QCOMPARE(uploadsOf(unsent), 1);
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(unsent.stickerName(), row));
+    QCOMPARE(row.state(), 2);
+    QVERIFY(!row.ossUrl().isEmpty());
+    if (racing)
+        QTRY_COMPARE_WITH_TIMEOUT(service->lateResults(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(uploadsOf(unsent), 1);
+    QCOMPARE(spy.size(), 0);   // the resend is answered by its caller, nothing else
+}
+
+// A picture that cannot be written (here a file-size limit) is logged and still uploaded from
+// memory; no partial file is left under its name or a temporary one.
+void TestService::failedDiskWriteStillUploads_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpeg as it came") << QByteArray("JPG");
+    QTest::newRow("png encoded") << QByteArray("PNG");
+}
+
+void TestService::failedDiskWriteStillUploads()
+{
+    QFETCH(QByteArray, format);
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    // Noise does not compress: well over the limit as JPEG, whatever came in.
+    QImage noise(1600, 1600, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xff000000u);
+    KStickerPicture picture;
+    QString reason;
+    QVERIFY(KStickerService::decodeStickerPicture(QString::fromLatin1(classroom::encoded(noise, format).toBase64()), &picture, &reason));
+
+    // The limit leaves room for the database and its journal, not for the picture.
+    QList<QVariantMap> checkpoint;
+    QVERIFY(KDBOperator::getInstance()->select("Tarnwell", "PRAGMA wal_checkpoint(TRUNCATE)", {}, checkpoint));
+    qint64 dbBytes = 0;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        dbBytes = qMax(dbBytes, QFileInfo(classroom::configDir() + "Tarnwell.db" + suffix).size());
+    struct rlimit before;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limited = before;
+    limited.rlim_cur = rlim_t(dbBytes + 256 * 1024);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const KSticker stored = service->add(picture, KLesson(3, "外语", "", ""), "full;disk");
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(!QFileInfo::exists(stored.stickerPath()), qPrintable(QString("%1 bytes, limit %2").arg(picture.encoded.size()).arg(limited.rlim_cur)));
+    QCOMPARE(QDir(QFileInfo(stored.stickerPath()).path()).entryList({stored.stickerName() + "*"}, QDir::Files).size(), 0);
+    const KSticker sent = waitForResult(spy);
+    QCOMPARE(sent.stickerName(), stored.stickerName());
+    QCOMPARE(sent.state(), 2);
+    QCOMPARE(sent.stickerData(), QStringLiteral("full;disk"));
+    QImage uploaded;
+    QVERIFY(uploaded.load(m_peers.dataDir() + "/" + Bucket + "/" + sent.ossUrl(), "JPG"));
+    QCOMPARE(uploaded.size(), noise.size());
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(stored.stickerName(), row));
+    QCOMPARE(row.state(), 2);
+    // The log says where and why.
+    QFile log("service.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.contains("picture not written to " + stored.stickerPath() + ": File too large"), qPrintable(text.mid(text.indexOf("not written"), 300)));
 }
 
 QTEST_GUILESS_MAIN(TestService)

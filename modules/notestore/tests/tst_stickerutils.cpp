@@ -184,22 +184,20 @@ private slots:
         QCOMPARE(KStickerUtils::retentionCutOffDay(days), cutOff);
     }
 
-    // Exactly the entries whose names sort before the cut-off go; the cut-off day, later days and
-    // names that sort after digits stay.
+    // Exactly the day folders whose names sort before the cut-off go; the cut-off day, later
+    // days, names that sort after digits and anything that is not a day folder the store made
+    // (a user's file, "2019-notes", a day that does not exist) stay.
     void delFilesBeforeDate_data()
     {
         QTest::addColumn<int>("days");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("30 days") << 30
-            << QStringList{"2021-03-01", "2021-03-30", "2021-03-31", "2021-04-01", "Thumbs", "loose.jpg"};
-        QTest::newRow("1 day") << 1
-            << QStringList{"2021-03-30", "2021-03-31", "2021-04-01", "Thumbs", "loose.jpg"};
-        QTest::newRow("0 days") << 0 << QStringList{"2021-03-31", "2021-04-01", "Thumbs", "loose.jpg"};
-        QTest::newRow("negative days keep today") << -3
-            << QStringList{"2021-03-31", "2021-04-01", "Thumbs", "loose.jpg"};
-        QTest::newRow("long period keeps all") << 3650
-            << QStringList{"2021-01-01.jpg", "2021-02-27", "2021-02-28", "2021-03-01", "2021-03-30",
-                           "2021-03-31", "2021-04-01", "Thumbs", "loose.jpg"};
+        const QStringList others{"2019-notes", "2021-01-01.jpg", "2021-02-30", "Thumbs", "loose.jpg"};
+        QTest::newRow("30 days") << 30 << QStringList{"2021-03-01", "2021-03-30", "2021-03-31", "2021-04-01"} + others;
+        QTest::newRow("1 day") << 1 << QStringList{"2021-03-30", "2021-03-31", "2021-04-01"} + others;
+        QTest::newRow("0 days") << 0 << QStringList{"2021-03-31", "2021-04-01"} + others;
+        QTest::newRow("negative days keep today") << -3 << QStringList{"2021-03-31", "2021-04-01"} + others;
+        QTest::newRow("long period keeps all")
+            << 3650 << QStringList{"2021-02-27", "2021-02-28", "2021-03-01", "2021-03-30", "2021-03-31", "2021-04-01"} + others;
     }
     void delFilesBeforeDate()
     {
@@ -212,6 +210,8 @@ private slots:
         touch(base + "Thumbs/t.jpg");
         touch(base + "loose.jpg");
         touch(base + "2021-01-01.jpg");
+        touch(base + "2019-notes/lesson plan.txt");
+        touch(base + "2021-02-30/0123456789abcdef0123456789abcdef.jpg");
 
         KStickerUtils::setClockSource([] { return QDateTime(QDate(2021, 3, 31), QTime(8, 30)); });
         QVERIFY(m_pUtils->delFilesBeforeDate(KStickerUtils::retentionCutOffDay(days)));
@@ -222,6 +222,8 @@ private slots:
             if (name.startsWith("2021-0") && !name.endsWith(".jpg"))
                 QVERIFY(QFile::exists(base + name + "/0123456789abcdef0123456789abcdef.jpg"));
         }
+        QVERIFY(QFile::exists(base + "2019-notes/lesson plan.txt"));
+        QVERIFY(QFile::exists(base + "loose.jpg"));
     }
 
     void delFilesBeforeDateWithoutStorageFolder()

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -24,10 +25,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("iotcored"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION_TEXT));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in IoT core service on a Unix-domain socket."));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption socketOpt(QStringLiteral("socket"), QStringLiteral("Socket path (default: $TARNWELL_IOTCORE_SOCKET)."), QStringLiteral("path"));
     QCommandLineOption journalOpt(QStringLiteral("journal"), QStringLiteral("Journal of every send (default: <socket>.journal)."), QStringLiteral("file"));
     QCommandLineOption basicOpt(QStringLiteral("basic-info"), QStringLiteral("Basic information file: {\"target\": ..., \"basicInfo\": {...}} (default: <socket>.basicinfo.json)."), QStringLiteral("file"));
@@ -52,6 +55,14 @@ int main(int argc, char *argv[])
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     }
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The socket's folder is not made here: a wrong path should not leave folders behind.
+    const QString folder = QFileInfo(options.strSocket).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "iotcored: the socket folder %s does not exist: create it, or give another socket path "
+                             "with --socket or TARNWELL_IOTCORE_SOCKET\n", qPrintable(folder));
+        return 2;
+    }
 
     IotCoreService service(options);
     QString error;

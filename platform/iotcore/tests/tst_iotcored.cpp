@@ -92,6 +92,8 @@ private slots:
     void forgetsClientsWhoseSemaphoreIsGone();
     void secondServiceOnTheSameSocketRefuses();
     void callWithoutServiceFails();
+    void commandLineMistakesAreNamed_data();
+    void commandLineMistakesAreNamed();
 };
 
 void TestIotcored::init()
@@ -323,6 +325,44 @@ void TestIotcored::callWithoutServiceFails()
     QCOMPARE(int(reply.code), 0);
     QVERIFY(!binding.callBool(iotc::ProcIsConnected, {}));
     QVERIFY(!iotc::Binding("").callBool(iotc::ProcIsConnected, {}));
+}
+
+void TestIotcored::commandLineMistakesAreNamed_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("socketSetting"); // TARNWELL_IOTCORE_SOCKET, empty: the test's own
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    const QString missing = QFileInfo(IotcoredProcess::socketPath()).absolutePath() + "/no-such-folder";
+    QTest::newRow("--socket in a missing folder")
+        << QStringList{"--socket", missing + "/iot.sock"} << QString() << 2
+        << "the socket folder " + missing + " does not exist";
+    QTest::newRow("setting in a missing folder")
+        << QStringList() << missing + "/iot.sock" << 2 << "the socket folder " + missing + " does not exist";
+    QTest::newRow("unknown option") << QStringList{"--sokket", "x"} << QString() << 1 << "Unknown option 'sokket'";
+    QTest::newRow("--version") << QStringList{"--version"} << QString() << 0 << "iotcored " TW_PROJECT_VERSION;
+}
+
+void TestIotcored::commandLineMistakesAreNamed()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, socketSetting);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    QProcess p;
+    if (!socketSetting.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARNWELL_IOTCORE_SOCKET", socketSetting);
+        p.setProcessEnvironment(env);
+    }
+    p.start(QStringLiteral(TW_BIN_DIR "/iotcored"), args);
+    QVERIFY(p.waitForFinished(10000));
+    const QString printed = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(QString::number(p.exitCode()) + ": " + printed));
+    QVERIFY2(printed.contains(said), qPrintable(printed));
+    QVERIFY(!QFileInfo::exists(QFileInfo(IotcoredProcess::socketPath()).absolutePath() + "/no-such-folder"));
 }
 
 QTEST_GUILESS_MAIN(TestIotcored)

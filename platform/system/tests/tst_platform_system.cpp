@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 
@@ -248,7 +250,37 @@ private slots:
         const QByteArray text = f.readAll();
         QVERIFY2(text.contains("INFO  Tarnwell - first line \xe4\xb8\xad"), text.constData());
         QVERIFY(!text.contains("below the level"));
+        // The log is the owner's only, in a folder of the owner's only.
+        QCOMPARE(f.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QVERIFY(!(QFile::permissions(tw::paths::productDir() + "/log") & (QFile::ReadOther | QFile::ReadGroup)));
         QVERIFY(!tw::log::configure("/nonexistent/log4j.properties"));
+    }
+
+    // Folders made inside the product folder are owner-only all the way up to it, under the
+    // usual umask; folders elsewhere are made but keep their mode; a private file is 0600.
+    void privateFoldersAndFiles()
+    {
+        const mode_t old = umask(022);
+        const QFile::Permissions dirMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+            | QFile::WriteUser | QFile::ExeUser;
+        const QString product = tw::paths::productDir();
+        QDir().mkpath(product);   // made earlier by someone else, readable by all
+        QVERIFY(tw::paths::makePrivateDir(product + "/FileStorage/2021-03-05"));
+        for (const QString &dir : {product, product + "/FileStorage", product + "/FileStorage/2021-03-05"})
+            QVERIFY2(QFile::permissions(dir) == dirMode, qPrintable(dir));
+        QVERIFY(QFile::permissions(QFileInfo(product).path()) & QFile::ExeOther);   // above the product folder
+
+        QTemporaryDir outside;
+        QVERIFY(tw::paths::makePrivateDir(outside.path() + "/a/b"));
+        QVERIFY(QFile::permissions(outside.path() + "/a/b") & QFile::ExeOther);
+
+        QFile file(product + "/config/secret.json");
+        QVERIFY(tw::paths::makePrivateDir(product + "/config"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(tw::paths::makePrivateFile(file.fileName()));
+        QCOMPARE(QFile::permissions(file.fileName()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        umask(old);
     }
 };
 

@@ -32,7 +32,8 @@ enum StickerState {
     StateSent = 2,          // uploaded and reported
     StateUploadFailed = 3,  // object storage upload failed
     StateReportFailed = 4,  // report to the device-management server failed
-    StateAgentMissing = 5   // the device-management agent is missing
+    StateAgentMissing = 5,  // the device-management agent is missing
+    StateRefused = 6        // not taken (too large, or too many waiting); nothing stored
 };
 
 // "resultCode" of "deleteStickerResult".

@@ -79,10 +79,14 @@ JSON
   curl -sf -X POST --data-binary @"$state/service.dat" "$host:$control/config" >/dev/null ||
     echo "The configuration peer did not take the service configuration." >&2
 
+  # Settings files are the owner's only (one holds the statistics secret), also when the
+  # seeding step copied them first.
+  tw_classroom_write() { (umask 077; cat >"$1") && chmod 600 "$1"; }
+
   # Server addresses: written when the files hold none yet or point at an earlier demo run.
   tw_classroom_points_here() { [ ! -s "$1" ] || ! grep -q '"[a-zA-Z]*[uU][rR][lL]": "[^"]' "$1" || grep -q '127\.0\.0\.1' "$1"; }
   if tw_classroom_points_here "$TW_CONFIG_DIR/requestConfig.json"; then
-    cat >"$TW_CONFIG_DIR/requestConfig.json" <<JSON
+    tw_classroom_write "$TW_CONFIG_DIR/requestConfig.json" <<JSON
 {
     "network": {
         "configURL": "$host:$config/tarnwell.dat",
@@ -92,7 +96,7 @@ JSON
 JSON
   fi
   if tw_classroom_points_here "$TW_CONFIG_DIR/buryingpoint.json"; then
-    (umask 077; cat >"$TW_CONFIG_DIR/buryingpoint.json" <<JSON
+    tw_classroom_write "$TW_CONFIG_DIR/buryingpoint.json" <<JSON
 {
     "BuryingPoint": {
         "secret": "$stats_secret",
@@ -100,9 +104,8 @@ JSON
     }
 }
 JSON
-    )
   fi
-  [ -e "$TW_CONFIG_DIR/fileConfig.json" ] || printf '{\n    "fileConfig": {\n        "retentionDays": 1\n    },\n    "network": {\n        "doRequestURL": ""\n    }\n}\n' >"$TW_CONFIG_DIR/fileConfig.json"
+  [ -e "$TW_CONFIG_DIR/fileConfig.json" ] || printf '{\n    "fileConfig": {\n        "retentionDays": 1\n    },\n    "network": {\n        "doRequestURL": ""\n    }\n}\n' | tw_classroom_write "$TW_CONFIG_DIR/fileConfig.json"
 
   # A demo device identity of the management agent, unless the agent wrote one.
   local reg=${TARNWELL_REGISTRY_ROOT:-${XDG_CONFIG_HOME:-$HOME/.config}/Veyra/registry}

@@ -87,7 +87,11 @@ bool Peers::start(QString *error)
             return false;
         }
     }
-    return QDir().mkpath(m_settings.dataDir);
+    if (!QDir().mkpath(m_settings.dataDir)) {
+        *error = QStringLiteral("--data: cannot create the folder %1").arg(m_settings.dataDir);
+        return false;
+    }
+    return true;
 }
 
 QString Peers::portsLine() const

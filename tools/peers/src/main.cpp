@@ -29,9 +29,12 @@ void onSignal(int)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tw-peers"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION_TEXT));
     QCommandLineParser parser;
     parser.setApplicationDescription("Loopback peers: object storage, device-management server, statistics endpoint, configuration download");
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption data("data", "Folder for stored objects (default: a temporary folder removed at exit).", "dir");
     const QCommandLineOption bind("bind", "Address to listen on (default 127.0.0.1).", "address", "127.0.0.1");
     const QCommandLineOption storagePort("storage-port", "Port of the object storage (0: any).", "port", "0");
@@ -63,18 +66,24 @@ int main(int argc, char *argv[])
         tempData = std::make_unique<QTemporaryDir>();
     settings.dataDir = tempData ? tempData->path() : parser.value(data);
     settings.bind = QHostAddress(parser.value(bind));
+    if (settings.bind.isNull()) {
+        std::fprintf(stderr, "tw-peers: --bind needs an IP address, not \"%s\"\n", qPrintable(parser.value(bind)));
+        return 2;
+    }
     auto port = [&](const QCommandLineOption &o, quint16 &out) {
         bool ok = false;
         const uint p = parser.value(o).toUInt(&ok);
         out = quint16(p);
-        return ok && p <= 65535;
+        if (ok && p <= 65535)
+            return true;
+        std::fprintf(stderr, "tw-peers: --%s needs a port number from 0 to 65535, not \"%s\"\n",
+                     qPrintable(o.names().constFirst()), qPrintable(parser.value(o)));
+        return false;
     };
-    if (settings.bind.isNull() || !port(storagePort, settings.storagePort) || !port(devicePort, settings.devicePort)
+    if (!port(storagePort, settings.storagePort) || !port(devicePort, settings.devicePort)
         || !port(statsPort, settings.statsPort) || !port(configPort, settings.configPort)
-        || !port(controlPort, settings.controlPort)) {
-        std::fprintf(stderr, "tw-peers: bad address or port\n");
+        || !port(controlPort, settings.controlPort))
         return 2;
-    }
     settings.accessKeyId = parser.value(keyId).toUtf8();
     // A secret comes from its option or from its file, not both.
     auto secret = [&](const QCommandLineOption &given, const QCommandLineOption &file, QByteArray &out) {
@@ -82,25 +91,33 @@ int main(int argc, char *argv[])
             out = parser.value(given).toUtf8();
             return true;
         }
-        if (parser.isSet(given))
+        const QByteArray fileOption = "--" + file.names().constFirst().toUtf8();
+        if (parser.isSet(given)) {
+            std::fprintf(stderr, "tw-peers: give --%s or %s, not both\n", qPrintable(given.names().constFirst()),
+                         fileOption.constData());
             return false;
+        }
         QFile f(parser.value(file));
-        if (!f.open(QIODevice::ReadOnly))
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "tw-peers: %s: cannot read %s: %s\n", fileOption.constData(),
+                         qPrintable(f.fileName()), qPrintable(f.errorString()));
             return false;
+        }
         out = f.readAll();
         while (out.endsWith('\n') || out.endsWith('\r'))
             out.chop(1);
+        if (out.isEmpty())
+            std::fprintf(stderr, "tw-peers: %s: %s is empty\n", fileOption.constData(), qPrintable(f.fileName()));
         return !out.isEmpty();
     };
     if (!secret(keySecret, keySecretFile, settings.accessKeySecret)
-        || !secret(statsSecret, statsSecretFile, settings.statsSecret)) {
-        std::fprintf(stderr, "tw-peers: a secret file is unreadable or empty, or given beside its option\n");
+        || !secret(statsSecret, statsSecretFile, settings.statsSecret))
         return 2;
-    }
     if (parser.isSet(configFile)) {
         QFile f(parser.value(configFile));
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "tw-peers: cannot read the configuration file\n");
+            std::fprintf(stderr, "tw-peers: --config-file: cannot read %s: %s\n", qPrintable(f.fileName()),
+                         qPrintable(f.errorString()));
             return 2;
         }
         settings.configDocument = f.readAll();
@@ -127,9 +144,11 @@ int main(int argc, char *argv[])
     const QByteArray line = peersObject.portsLine().toUtf8() + "\n";
     if (parser.isSet(portsFile)) {
         QSaveFile f(parser.value(portsFile)); // appears whole or not at all
-        if (f.open(QIODevice::WriteOnly))
-            f.write(line);
-        f.commit();
+        if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {
+            std::fprintf(stderr, "tw-peers: --ports-file: cannot write %s: %s\n", qPrintable(f.fileName()),
+                         qPrintable(f.errorString()));
+            return 1;
+        }
     }
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);

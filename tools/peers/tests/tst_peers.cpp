@@ -11,6 +11,7 @@
 #include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -249,6 +250,101 @@ private slots:
         QVERIFY(seal.waitForFinished());
         QCOMPARE(seal.exitCode(), 1);
         QCOMPARE(seal.readAllStandardOutput(), QByteArray());
+    }
+
+    // {empty} stands for an empty file.
+    void peersProgramNamesWhatIsWrong_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QStringList stats{"--stats-secret-file", "{empty}"};
+        QTest::newRow("port too large") << QStringList{"--storage-port", "70000"} << 2
+                                        << "--storage-port needs a port number from 0 to 65535, not \"70000\"";
+        QTest::newRow("port not a number") << QStringList{"--control-port", "x1"} << 2
+                                           << "--control-port needs a port number from 0 to 65535, not \"x1\"";
+        QTest::newRow("address") << QStringList{"--bind", "nowhere"} << 2 << "--bind needs an IP address, not \"nowhere\"";
+        QTest::newRow("secret file missing") << QStringList{"--access-key-secret-file", "/nonexistent/secret"} << 2
+                                             << "--access-key-secret-file: cannot read /nonexistent/secret";
+        QTest::newRow("secret file empty") << stats << 2 << "--stats-secret-file: {empty} is empty";
+        QTest::newRow("secret twice") << stats + QStringList{"--stats-secret", "s"} << 2
+                                      << "give --stats-secret or --stats-secret-file, not both";
+        QTest::newRow("configuration file missing") << QStringList{"--config-file", "/nonexistent/c.dat"} << 2
+                                                    << "--config-file: cannot read /nonexistent/c.dat";
+        QTest::newRow("data folder impossible") << QStringList{"--data", "{empty}/objects"} << 1
+                                                << "--data: cannot create the folder {empty}/objects";
+        QTest::newRow("ports file unwritable") << QStringList{"--ports-file", "/nonexistent/ports"} << 1
+                                               << "--ports-file: cannot write /nonexistent/ports";
+        QTest::newRow("unknown option") << QStringList{"--stats-prot", "1"} << 1 << "Unknown option 'stats-prot'";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "tw-peers " TW_PROJECT_VERSION;
+    }
+    void peersProgramNamesWhatIsWrong()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString empty = dir.filePath("empty");
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        args.replaceInStrings("{empty}", empty);
+        said.replace("{empty}", empty);
+
+        QProcess peers;
+        peers.start(QStringLiteral(TW_BIN_DIR "/tw-peers"), args);
+        QVERIFY(peers.waitForFinished(10000));
+        const QString printed = QString::fromUtf8(peers.readAllStandardOutput() + peers.readAllStandardError());
+        QVERIFY2(peers.exitCode() == exitCode, qPrintable(QString::number(peers.exitCode()) + ": " + printed));
+        QVERIFY2(printed.contains(said), qPrintable(printed));
+    }
+
+    // key: TARNWELL_CONFIG_KEY, none when empty; input goes to standard input.
+    void sealToolNamesWhatIsWrong_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        const QString key = "peers-test-key16";
+        QTest::newRow("-o without a file") << QStringList{"-o"} << key << 2 << "-o needs a file name";
+        QTest::newRow("--key-file without a file") << QStringList{"--key-file"} << key << 2
+                                                   << "--key-file needs a file name";
+        QTest::newRow("unknown option") << QStringList{"--output", "x"} << key << 2 << "unknown option --output";
+        QTest::newRow("two inputs") << QStringList{"a.json", "b.json"} << key << 2
+                                    << "one input file only, not both a.json and b.json";
+        QTest::newRow("--help") << QStringList{"--help"} << QString() << 0 << "usage: tw-sealconfig";
+        QTest::newRow("no key") << QStringList() << QString() << 1
+                                << "no key: set TARNWELL_CONFIG_KEY or TARNWELL_CONFIG_KEY_FILE";
+        QTest::newRow("short key") << QStringList() << "short" << 1 << "TARNWELL_CONFIG_KEY does not hold 16 characters";
+        QTest::newRow("key file missing") << QStringList{"--key-file", "/nonexistent/key"} << QString() << 1
+                                          << "the key file /nonexistent/key is unreadable";
+        QTest::newRow("input missing") << QStringList{"/nonexistent/in.json"} << key << 1
+                                       << "cannot read /nonexistent/in.json: No such file";
+        QTest::newRow("output unwritable") << QStringList{"-o", "/nonexistent/out.dat"} << key << 1
+                                           << "cannot write /nonexistent/out.dat";
+    }
+    void sealToolNamesWhatIsWrong()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, key);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QProcess seal;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("TARNWELL_CONFIG_KEY_FILE");
+        env.remove("TARNWELL_CONFIG_KEY");
+        if (!key.isEmpty())
+            env.insert("TARNWELL_CONFIG_KEY", key);
+        seal.setProcessEnvironment(env);
+        seal.start(QStringLiteral(TW_SEALCONFIG), args);
+        QVERIFY(seal.waitForStarted());
+        seal.write("{}");
+        seal.closeWriteChannel();
+        QVERIFY(seal.waitForFinished(10000));
+        const QString printed = QString::fromUtf8(seal.readAllStandardOutput() + seal.readAllStandardError());
+        QVERIFY2(seal.exitCode() == exitCode, qPrintable(QString::number(seal.exitCode()) + ": " + printed));
+        QVERIFY2(printed.contains(said), qPrintable(printed));
     }
 
     void storageRefusesUnsignedAndBadNames_data()

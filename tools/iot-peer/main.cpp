@@ -8,17 +8,37 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "Beaconlink.h"
+#include "tw/iotcore.h"
+
+namespace {
+// A whole number within [min, max] from an option, or a line naming the option and exit 2.
+bool numberOption(const QCommandLineParser &parser, const QCommandLineOption &option, int min, int max, int *pValue)
+{
+    bool ok = false;
+    const QString text = parser.value(option);
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < min || n > max) {
+        std::fprintf(stderr, "iot-peer: --%s needs a whole number from %d to %d, not \"%s\"\n",
+                     qPrintable(option.names().constFirst()), min, max, qPrintable(text));
+        return false;
+    }
+    *pValue = int(n);
+    return true;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("iot-peer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TW_VERSION_TEXT));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -27,6 +47,7 @@ int main(int argc, char *argv[])
         "  iot-peer --channel my-device --target KStickerSDKServer8218C908DF154EC987EF875FAD014F93 \\\n"
         "    --send '{\"Category\":\"Sticker\",\"Action\":\"getLesson\",\"SenderID\":\"my-device\"}' --count 1 --timeout 5000"));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption channelOpt(QStringLiteral("channel"), QStringLiteral("Subscribe to this channel (repeatable)."), QStringLiteral("channel"));
     QCommandLineOption targetOpt(QStringLiteral("target"), QStringLiteral("Address the texts are sent to."), QStringLiteral("target"));
     QCommandLineOption sendOpt(QStringLiteral("send"), QStringLiteral("Send this text (repeatable)."), QStringLiteral("text"));
@@ -41,12 +62,23 @@ int main(int argc, char *argv[])
     const QStringList channels = parser.values(channelOpt);
     const std::string target = parser.value(targetOpt).toStdString();
     const bool bJson = parser.isSet(jsonOpt);
-    const int nCount = parser.isSet(countOpt) ? parser.value(countOpt).toInt() : -1;
+    int nCount = -1;
+    if (parser.isSet(countOpt) && !numberOption(parser, countOpt, 0, INT_MAX, &nCount))
+        return 2;
+    int nTimeout = -1;
+    if (parser.isSet(timeoutOpt) && !numberOption(parser, timeoutOpt, 1, INT_MAX, &nTimeout))
+        return 2;
+    if (channels.isEmpty() && parser.values(sendOpt).isEmpty() && parser.values(sendFileOpt).isEmpty()
+        && !parser.isSet(stdinOpt)) {
+        std::fprintf(stderr, "iot-peer: nothing to do: give --channel to listen or --target with something to send\n\n%s",
+                     qPrintable(parser.helpText()));
+        return 2;
+    }
     QStringList texts = parser.values(sendOpt);
     for (const QString &file : parser.values(sendFileOpt)) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "iot-peer: cannot read %s\n", qPrintable(file));
+            std::fprintf(stderr, "iot-peer: cannot read %s: %s\n", qPrintable(file), qPrintable(f.errorString()));
             return 2;
         }
         texts << QString::fromUtf8(f.readAll());
@@ -54,6 +86,15 @@ int main(int argc, char *argv[])
     if ((!texts.isEmpty() || parser.isSet(stdinOpt)) && target.empty()) {
         std::fprintf(stderr, "iot-peer: sending needs --target\n");
         return 2;
+    }
+
+    // A failed call of the client does not say why: ask the service itself first.
+    const std::string socket = tw::iotcore::socketPath();
+    tw::iotcore::Reply probe;
+    if (!tw::iotcore::Binding(socket).call(tw::iotcore::ProcIsConnected, {}, probe)) {
+        std::fprintf(stderr, "iot-peer: cannot reach the IoT core service at %s (is iotcored running? "
+                             "TARNWELL_IOTCORE_SOCKET names its socket)\n", socket.c_str());
+        return 3;
     }
 
     std::shared_ptr<iot::Beaconlink> client = iot::Beaconlink::newInstance();
@@ -77,14 +118,14 @@ int main(int argc, char *argv[])
     };
     for (const QString &channel : channels) {
         if (!client->subscribe(channel.toStdString(), callback)) {
-            std::fprintf(stderr, "iot-peer: cannot subscribe to %s (is iotcored running?)\n", qPrintable(channel));
-            return 3;
+            std::fprintf(stderr, "iot-peer: the service refused the subscription to %s\n", qPrintable(channel));
+            return 4;
         }
     }
     for (const QString &text : texts) {
         if (!client->sendMessage(target, text.toStdString())) {
             std::fprintf(stderr, "iot-peer: the service refused the send to %s\n", target.c_str());
-            return 3;
+            return 4;
         }
     }
 
@@ -106,8 +147,8 @@ int main(int argc, char *argv[])
     } else if (channels.isEmpty() || nCount == 0) {
         return 0;   // nothing to wait for
     }
-    if (parser.isSet(timeoutOpt)) {
-        QTimer::singleShot(parser.value(timeoutOpt).toInt(), &app, [nCount] {
+    if (nTimeout > 0) {
+        QTimer::singleShot(nTimeout, &app, [nCount] {
             QCoreApplication::exit(nCount >= 0 ? 1 : 0);
         });
     }

@@ -1,0 +1,218 @@
+// The model's event pool: the picture budget, queries passing pictures that wait for bytes,
+// refusals, and the two teardown steps.
+#include "KEventPool.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// A job that needs nBytes, records that it ran and, while the gate is closed, keeps its ticket
+// (as a decoded picture waiting for upload would) in the given list.
+KEventPool::Job pictureJob(qint64 nBytes, std::atomic<int> *pRan, QList<KBudgetTicket> *pKept = nullptr,
+                           QMutex *pMutex = nullptr)
+{
+    KEventPool::Job job;
+    job.fnMeasure = [nBytes] { return nBytes; };
+    job.fnRun = [pRan, pKept, pMutex](const KBudgetTicket &ticket) {
+        if (pKept) {
+            QMutexLocker lock(pMutex);
+            pKept->append(ticket);
+        }
+        ++*pRan;
+    };
+    return job;
+}
+
+KEventPool::Job blockingJob(QSemaphore *pStarted, QSemaphore *pGate, bool bTeacher = false)
+{
+    KEventPool::Job job;
+    job.bAlwaysTake = bTeacher;
+    job.fnRun = [pStarted, pGate](const KBudgetTicket &) {
+        pStarted->release();
+        pGate->acquire();
+    };
+    return job;
+}
+
+KEventPool::Job countingJob(std::atomic<int> *pRan, bool bTeacher = false)
+{
+    KEventPool::Job job;
+    job.bAlwaysTake = bTeacher;
+    job.fnRun = [pRan](const KBudgetTicket &) { ++*pRan; };
+    return job;
+}
+
+} // namespace
+
+class TestEventPool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void budgetHoldsWhilePicturesLive_data();
+    void budgetHoldsWhilePicturesLive();
+    void queriesPassPicturesWaitingForBytes();
+    void tooLargeForTheWholeBudget();
+    void fullQueueRefusesOutsideJobsOnly();
+    void teardownDropsWaitingAndWaitsForRunning();
+    void pictureKeepsItsBytesUntilLastCopy();
+};
+
+void TestEventPool::budgetHoldsWhilePicturesLive_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<qint64>("each");
+    QTest::addColumn<int>("fitting");   // pictures in flight at once
+    QTest::newRow("two of 40 in 100, four threads") << 4 << qint64(100) << qint64(40) << 2;
+    QTest::newRow("exactly the budget") << 3 << qint64(120) << qint64(40) << 3;
+    QTest::newRow("one at a time") << 8 << qint64(50) << qint64(50) << 1;
+}
+
+void TestEventPool::budgetHoldsWhilePicturesLive()
+{
+    QFETCH(int, threads);
+    QFETCH(qint64, budget);
+    QFETCH(qint64, each);
+    QFETCH(int, fitting);
+    KEventPool pool({threads, budget, 32});
+    std::atomic<int> ran{0};
+    QList<KBudgetTicket> kept;
+    QMutex mutex;
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(pool.submit(pictureJob(each, &ran, &kept, &mutex)), KEventPool::Admission::Taken);
+    // The pictures stay alive: only those that fit have run; the rest wait in the queue.
+    QTRY_COMPARE(ran.load(), fitting);
+    QTRY_COMPARE(pool.queuedJobs(), 6 - fitting);
+    QTRY_COMPARE(pool.runningJobs(), 0);
+    QCOMPARE(pool.bytesInFlight(), fitting * each);
+    // Letting them go lets the next ones in, until all ran.
+    while (ran.load() < 6) {
+        const int before = ran.load();
+        {
+            QMutexLocker lock(&mutex);
+            kept.clear();
+        }
+        QTRY_VERIFY(ran.load() > before);
+    }
+    {
+        QMutexLocker lock(&mutex);
+        kept.clear();
+    }
+    QTRY_COMPARE(pool.bytesInFlight(), qint64(0));
+    QCOMPARE(pool.peakBytesInFlight(), fitting * each);
+    QCOMPARE(pool.refusedJobs(), 0);
+}
+
+void TestEventPool::queriesPassPicturesWaitingForBytes()
+{
+    // One thread: a picture waiting for bytes must not hold it.
+    KEventPool pool({1, 100, 32});
+    std::atomic<int> pictures{0};
+    std::atomic<int> queries{0};
+    QList<KBudgetTicket> kept;
+    QMutex mutex;
+    pool.submit(pictureJob(60, &pictures, &kept, &mutex));
+    pool.submit(pictureJob(60, &pictures, &kept, &mutex));
+    pool.submit(countingJob(&queries));
+    pool.submit(countingJob(&queries, true));
+    QTRY_COMPARE(queries.load(), 2);
+    QCOMPARE(pictures.load(), 1);
+    {
+        QMutexLocker lock(&mutex);
+        kept.clear();
+    }
+    QTRY_COMPARE(pictures.load(), 2);
+}
+
+void TestEventPool::tooLargeForTheWholeBudget()
+{
+    KEventPool pool({2, 100, 32});
+    std::atomic<int> ran{0};
+    std::atomic<qint64> refusedBytes{0};
+    for (const bool bTeacher : {false, true}) {
+        KEventPool::Job job = pictureJob(101, &ran);
+        job.bAlwaysTake = bTeacher;
+        job.fnTooLarge = [&refusedBytes](qint64 n) { refusedBytes += n; };
+        QCOMPARE(pool.submit(std::move(job)), KEventPool::Admission::Taken);
+    }
+    QTRY_COMPARE(refusedBytes.load(), qint64(202));
+    QCOMPARE(pool.refusedJobs(), 2);
+    // A picture that fits still runs afterwards.
+    pool.submit(pictureJob(100, &ran));
+    QTRY_COMPARE(ran.load(), 1);
+    QTRY_COMPARE(pool.bytesInFlight(), qint64(0));
+}
+
+void TestEventPool::fullQueueRefusesOutsideJobsOnly()
+{
+    KEventPool pool({1, 100, 2});
+    QSemaphore started, gate;
+    std::atomic<int> ran{0};
+    pool.submit(blockingJob(&started, &gate));
+    QVERIFY(started.tryAcquire(1, 10000));
+    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
+    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
+    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::QueueFull);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(pool.submit(countingJob(&ran, true)), KEventPool::Admission::Taken);
+    QCOMPARE(pool.refusedJobs(), 1);
+    gate.release();
+    QTRY_COMPARE(ran.load(), 52);
+    // Room again once the queue has drained.
+    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
+    QTRY_COMPARE(ran.load(), 53);
+}
+
+void TestEventPool::teardownDropsWaitingAndWaitsForRunning()
+{
+    QSemaphore started, gate;
+    std::atomic<int> ran{0};
+    {
+        KEventPool pool({1, 100, 32});
+        pool.submit(blockingJob(&started, &gate));
+        QVERIFY(started.tryAcquire(1, 10000));
+        pool.submit(countingJob(&ran));
+        pool.submit(countingJob(&ran, true));
+        pool.stopTaking();
+        QCOMPARE(pool.submit(countingJob(&ran, true)), KEventPool::Admission::Stopped);
+        QCOMPARE(pool.queuedJobs(), 0);
+        QCOMPARE(pool.waitForRunning(50), 1);
+        gate.release();
+        QCOMPARE(pool.waitForRunning(10000), 0);
+    }
+    QCOMPARE(ran.load(), 0);
+}
+
+void TestEventPool::pictureKeepsItsBytesUntilLastCopy()
+{
+    KEventPool pool({1, 1000, 32});
+    QImage kept;
+    std::atomic<int> ran{0};
+    KEventPool::Job job;
+    job.fnMeasure = [] { return qint64(800); };
+    job.fnRun = [&kept, &ran](const KBudgetTicket &ticket) {
+        QImage picture(20, 10, QImage::Format_Indexed8);
+        picture.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50)});
+        picture.fill(1);
+        kept = KEventPool::holdWhileAlive(picture, ticket);
+        ++ran;
+    };
+    pool.submit(std::move(job));
+    QTRY_COMPARE(ran.load(), 1);
+    QCOMPARE(pool.bytesInFlight(), qint64(800));
+    QImage copy = kept;
+    kept = QImage();
+    QCOMPARE(pool.bytesInFlight(), qint64(800));
+    QCOMPARE(copy.size(), QSize(20, 10));
+    QCOMPARE(copy.pixel(19, 9), qRgb(200, 100, 50));
+    copy = QImage();
+    QCOMPARE(pool.bytesInFlight(), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestEventPool)
+#include "tst_event_pool.moc"
