@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -564,14 +565,25 @@ void TestDoclensWidgets::zoomViewWithOneSticker()
 {
     loadSubjects({1});
     KCarouselZoomWidget zoom(nullptr, 0, 0);
-    QVERIFY(!zoom.previousButton()->isEnabled());
-    QVERIFY(!zoom.nextButton()->isEnabled());
+    QVERIFY(QTest::qWaitForWindowExposed(&zoom));
+    const FvPageInfo zoomInfo = data()->getPageInfo(true);
     QSignalSpy operated(&zoom, &KCarouselZoomWidget::sigOperate);
-    zoom.sltLeftMove();
-    zoom.sltRightMove();
+    // Both arrows show their disabled pictures, also while pressed; each click still counts
+    // as the teacher's operation (it keeps the panel from folding) and pages nowhere.
+    for (QPushButton *arrow : {zoom.previousButton(), zoom.nextButton()}) {
+        const bool bPrev = arrow == zoom.previousButton();
+        const QColor disabled = centreColour(QPixmap(zoomInfo.path[bPrev ? 11 : 12]));
+        const QSize size = arrow->iconSize();
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+        QTest::mousePress(arrow, Qt::LeftButton);
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+    }
     QCOMPARE(operated.count(), 2);
     QVERIFY(!zoom.rollingLabel()->isAnimating());
     QCOMPARE(zoom.positionLabel()->text(), QString("1/1"));
+    QCOMPARE(data()->getCurrentFvSubjectInfoFixed().numOfPage, 0);
 
     // No view for a sticker the data does not hold.
     KCarouselZoomWidget missing(nullptr, 0, 4);
@@ -593,6 +605,9 @@ void TestDoclensWidgets::emptyStatePage()
     QCOMPARE(page.findChild<QLabel *>("KDefaultWidget_lbl_picture"), picture);
     QVERIFY(!near(labelColour(picture), duty, 2));
     QCOMPARE(page.size(), QSize(Screenmetrics::getRatioValue(746), Screenmetrics::getRatioValue(468)));
+    // The design gap sits above the picture.
+    page.layout()->activate();
+    QCOMPARE(picture->y(), page.layout()->contentsMargins().top() + Screenmetrics::getRatioValue(25));
 }
 
 // Folder names are taken as they are, "%1"-like text included.
