@@ -72,6 +72,7 @@ private slots:
 
     void carouselBarAndAutoAdvance();
     void carouselRefreshRenewsCount();
+    void carouselBarShowsTheDateAsStored();
     void deleteConfirmation_data();
     void deleteConfirmation();
     void deleteCancelAndTimeout();
@@ -418,6 +419,21 @@ void TestDoclensWidgets::carouselBarAndAutoAdvance()
     QCOMPARE(stop.count(), 1);
     QCOMPARE(zoom.count(), 1);
     QVERIFY(!carousel.isAdvancing());
+}
+
+// A date is text from the model: place markers in it are not filled.
+void TestDoclensWidgets::carouselBarShowsTheDateAsStored()
+{
+    QList<Sticker> stickers = makeStickers(m_dir.path(), 1, "语文", 1);
+    stickers[0].createDate = "2026-12-12 %2 %3";
+    data()->clearSubjectInfo();
+    data()->handleLessons(lessonsText({"语文"}));
+    data()->handleSubjectInfo(stickersText(stickers));
+    data()->getSubjectInfoFinished();
+    data()->getCurrentFvSubjectInfo();
+    QWidget host;
+    KCarouselWidget carousel(&host, 0, 0);
+    QCOMPARE(carousel.barText(), QString("2026-12-12 %2 %3    1/1"));
 }
 
 void TestDoclensWidgets::carouselRefreshRenewsCount()
