@@ -2,6 +2,7 @@
 // (KOssUtils::sendToOss: lock, client set-up, signing, PUT, release) against a plain libcurl
 // PUT of the same bytes with a signature made once beforehand. Both use a fresh connection per
 // upload; repetitions alternate between the two. The last line prints the ratio of the medians.
+#include "CurlPut.h"
 #include "KOssUtils.h"
 
 #include "tw/oss.h"
@@ -52,23 +53,6 @@ QByteArray makeJpeg()
     return bytes;
 }
 
-size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
-
-struct Source
-{
-    const QByteArray *data;
-    qint64 offset = 0;
-};
-
-size_t readSource(char *dest, size_t size, size_t count, void *user)
-{
-    auto *s = static_cast<Source *>(user);
-    const qint64 n = qMin<qint64>(qint64(size * count), s->data->size() - s->offset);
-    memcpy(dest, s->data->constData() + s->offset, size_t(n));
-    s->offset += n;
-    return size_t(n);
-}
-
 void BM_ModelUpload(benchmark::State &state)
 {
     KOssUtils utils;
@@ -98,20 +82,7 @@ void BM_PlainCurlPut(benchmark::State &state)
                                  std::string("Expect:")})
         headers = curl_slist_append(headers, h.c_str());
     for (auto _ : state) {
-        CURL *h = curl_easy_init();
-        Source source{&g_jpeg};
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(g_jpeg.size()));
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, readSource);
-        curl_easy_setopt(h, CURLOPT_READDATA, &source);
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
-        long code = 0;
-        const CURLcode rc = curl_easy_perform(h);
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_cleanup(h);
-        if (rc != CURLE_OK || code != 200) {
+        if (bench::curlPut(url, g_jpeg.constData(), size_t(g_jpeg.size()), headers) != 200) {
             state.SkipWithError("plain PUT refused");
             break;
         }

@@ -2,6 +2,8 @@
 
 #include <UpdateCommand.h>
 
+#include <QFont>
+
 #include <tw/logsetup.h>
 
 int main(int argc, char *argv[])
@@ -9,7 +11,16 @@ int main(int argc, char *argv[])
     // Before anything logs: no configuration from the working folder, early lines to stderr.
     tw::log::installEarlySetup();
 
+    // Qt 5 on Wayland cannot dock, keep a window on top, read the cursor position or grab the
+    // screen: where an X server is there too (Xwayland included), use it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     KStickerApp app(argc, argv);
+    // The interface font is asked for by its Windows name; started without the project's
+    // fontconfig set-up (launchers, log-in) the same text must come out.
+    for (const QString &name : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")})
+        QFont::insertSubstitutions(name, {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     qputenv("QT_BEARER_POLL_TIMEOUT", QByteArray::number(-1));
     if (!app.checkSingleInstance(QStringLiteral("ani.gtd.ntncqjan.qznlihbc.qtspw")))
         return 1;

@@ -180,21 +180,8 @@ void TracemarkImp::run()
 
 QByteArray TracemarkImp::percentEncode(const QByteArray &bytes)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
-            || u == '_' || u == '~') {
-            out.append(c);
-        } else {
-            out.append('%');
-            out.append(hex[u >> 4]);
-            out.append(hex[u & 0x0f]);
-        }
-    }
-    return out;
+    // Everything but the unreserved characters, upper-case hex: what the endpoint signs.
+    return bytes.toPercentEncoding();
 }
 
 QByteArray TracemarkImp::formBody(const BuryingPoint &event, qint64 t)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace tw::oss {
@@ -282,29 +283,38 @@ bool isIpOrLocalhost(const std::string &host)
         || inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
+namespace {
+// One part of a parsed URL, or nothing when the URL does not have it.
+std::string urlPart(CURLU *url, CURLUPart part)
+{
+    char *text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+        return {};
+    std::string value = text;
+    curl_free(text);
+    return value;
+}
+} // namespace
+
 bool parseEndpoint(const std::string &endpoint, Endpoint &out)
 {
-    std::string rest = trim(endpoint);
     out = Endpoint();
-    out.scheme = "http";
-    if (const auto sep = rest.find("://"); sep != std::string::npos) {
-        out.scheme = lower(rest.substr(0, sep));
-        rest = rest.substr(sep + 3);
-    }
-    if (out.scheme != "http" && out.scheme != "https")
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    // An endpoint is often written without a scheme: then it is plain HTTP.
+    std::string text = trim(endpoint);
+    if (text.find("://") == std::string::npos)
+        text = "http://" + text;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return false;
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (rest.empty() || rest.find('@') != std::string::npos)
+    out.scheme = lower(urlPart(url.get(), CURLUPART_SCHEME));
+    if ((out.scheme != "http" && out.scheme != "https") || !urlPart(url.get(), CURLUPART_USER).empty())
         return false;
-    out.hostPort = rest;
-    if (rest[0] == '[') {
-        const auto close = rest.find(']');
-        if (close == std::string::npos)
-            return false;
-        out.host = rest.substr(1, close - 1);
-    } else {
-        out.host = rest.substr(0, rest.find(':'));
-    }
+    const std::string host = urlPart(url.get(), CURLUPART_HOST);
+    const std::string port = urlPart(url.get(), CURLUPART_PORT);
+    if (host.empty())
+        return false;
+    out.hostPort = port.empty() ? host : host + ":" + port;
+    out.host = host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
     if (out.host.empty())
         return false;
     out.bucketInPath = isIpOrLocalhost(out.host);
@@ -313,18 +323,24 @@ bool parseEndpoint(const std::string &endpoint, Endpoint &out)
 
 std::string percentEncodePath(const std::string &object)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    // Each segment escaped on its own: the slashes of the key stay.
     std::string out;
-    for (unsigned char c : object) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t slash = object.find('/', begin);
+        const std::string segment = object.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (!segment.empty()) {
+            char *escaped = curl_easy_escape(nullptr, segment.data(), int(segment.size()));
+            if (!escaped)
+                return {};
+            out += escaped;
+            curl_free(escaped);
         }
+        if (slash == std::string::npos)
+            return out;
+        out += '/';
+        begin = slash + 1;
     }
-    return out;
 }
 
 std::string objectUrl(const ClientConfig &config, const std::string &bucket, const std::string &object)

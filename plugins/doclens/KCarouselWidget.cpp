@@ -25,7 +25,7 @@ QPixmap scaledPicture(const QString &path, const QSize &size)
 
 QString buttonStyle(const char *pattern)
 {
-    return QString::fromUtf8(pattern).arg(R(14)).arg(R(1)).arg(R(4));
+    return QString::fromUtf8(pattern).arg(QString::number(R(14)), QString::number(R(1)), QString::number(R(4)));
 }
 
 const char *const kCancelStyle = "QPushButton{color:#404040; font-size:%1px; font-family:微软雅黑;border: %2px solid "
@@ -49,7 +49,7 @@ KCarouselWidget::KCarouselWidget(QWidget *parent, int nPage, int nNumOfPage)
       m_logger(log4cxx::Logger::getLogger("KCarouselWidget")), m_pParent(parent)
 {
     setObjectName(QStringLiteral("KCarouselWidget"));
-    LOG4CXX_INFO(m_logger, QStringLiteral("KCarouselWidget init page:%1  num:%2").arg(nPage).arg(nNumOfPage).toStdString());
+    LOG4CXX_INFO(m_logger, QStringLiteral("KCarouselWidget init page:%1  num:%2").arg(QString::number(nPage), QString::number(nNumOfPage)).toStdString());
     m_pData = KFileViewerData::getInstance();
     if (!m_pData->getFvSubjectInfo(m_nPage, m_subject))
         return;
@@ -111,9 +111,7 @@ void KCarouselWidget::initBottomUI()
                        "solid #a3a3a3;                                             "
                        "border-top-left-radius:%3;border-top-right-radius:%3;                                       "
                        "      border-bottom-left-radius:0;border-bottom-right-radius:0;")
-            .arg(Screenmetrics::getFontSize(14))
-            .arg(QStringLiteral("微软雅黑"))
-            .arg(R(4)));
+            .arg(QString::number(Screenmetrics::getFontSize(14)), QStringLiteral("微软雅黑"), QString::number(R(4))));
 
     m_pSeparator = new QLabel(m_pBottomBar);
     m_pSeparator->setFixedSize(m_pageInfo.n[18], m_pageInfo.n[19]);
@@ -147,9 +145,8 @@ void KCarouselWidget::initBottomUI()
 
     if (m_nNumOfPage < m_subject.stickers.size()) {
         updatatotalTimeBar(QStringLiteral("%1    %2/%3")
-                               .arg(QString::fromStdString(m_sticker.createDate))
-                               .arg(m_nNumOfPage + 1)
-                               .arg(m_nCount));
+                               .arg(QString::fromStdString(m_sticker.createDate), QString::number(m_nNumOfPage + 1),
+                                    QString::number(m_nCount)));
         initLogo();
     } else {
         qDebug() << "m_nNumOfPage err!!!!!";

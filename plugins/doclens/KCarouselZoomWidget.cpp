@@ -156,7 +156,7 @@ void KCarouselZoomWidget::setArrowState(QPushButton *button, int nState)
     const bool bPrev = button == m_pPrevBtn;
     QString path;
     if (nState == 0) {
-        button->setDisabled(true);
+        // The view's own flag, not Qt's: a click must still reach sigOperate.
         (bPrev ? m_bPrevDisabled : m_bNextDisabled) = true;
         path = m_pageInfo.path[bPrev ? 11 : 12];
     } else if (nState == 1) {

@@ -42,7 +42,7 @@ KDefaultWidget::KDefaultWidget(QWidget *parent, int nType)
     m_pPicture->setPixmap(scaledPicture(m_strPicturePath, m_sizePicture));
 
     m_pVLayout = new QVBoxLayout;
-    m_pVLayout->setSpacing(Screenmetrics::getRatioValue(25));
+    m_pVLayout->addSpacing(Screenmetrics::getRatioValue(25));
     m_pVLayout->addWidget(m_pPicture);
     m_pVLayout->addStretch();
     m_pHLayout = new QHBoxLayout;

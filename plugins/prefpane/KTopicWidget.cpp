@@ -85,9 +85,9 @@ void KTopicWidget::initButtons()
         btn->setColor(m_lstColors.at(i));
         m_pButtonGroup->addButton(btn, i);
     }
-    connect(m_pButtonGroup, QOverload<int, bool>::of(&QButtonGroup::buttonToggled), this,
+    connect(m_pButtonGroup, &QButtonGroup::idToggled, this,
             &KTopicWidget::sltBtnGroupColorToggled);
-    connect(m_pButtonGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_pButtonGroup, &QButtonGroup::idClicked, this,
             &KTopicWidget::sltButtonGroundChecked);
 }
 

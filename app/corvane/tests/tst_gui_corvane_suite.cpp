@@ -2,11 +2,14 @@
 // UI plug-ins and picture trees of build/bin beside it, on the 1920x1080 virtual display. A
 // normal close (the toolbar's "关闭") and a termination signal both end the process cleanly
 // with code 0: the modules stop their threads and log while the program is still whole.
+// Started without the project's fontconfig set-up, the toolbar's Chinese text is still drawn
+// with the CJK font.
 #include <QtTest>
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,6 +35,48 @@ bool clickAt(const QPoint &p)
     return QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}) == 0;
 }
 
+// Pixels bright enough to be the toolbar's white text.
+QVector<bool> whiteMask(const QImage &img)
+{
+    QVector<bool> mask(img.width() * img.height());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            mask[y * img.width() + x] = qGray(img.pixel(x, y)) > 180;
+    return mask;
+}
+
+// Best overlap (intersection over union of the white pixels) of the text drawn in `font`
+// anywhere in `area` of the screen shot, on the colour of the area's corner.
+double bestTextMatch(const QImage &shot, const QRect &area, const QString &text, const QFont &font)
+{
+    const QFontMetrics fm(font);
+    QImage ref(fm.horizontalAdvance(text) + 4, fm.height() + 4, QImage::Format_RGB32);
+    ref.fill(shot.pixel(area.topLeft()));
+    {
+        QPainter p(&ref);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(2, 2 + fm.ascent(), text);
+    }
+    const QVector<bool> r = whiteMask(ref);
+    const QImage region = shot.copy(area);
+    const QVector<bool> s = whiteMask(region);
+    double best = 0;
+    for (int oy = 0; oy + ref.height() <= region.height(); ++oy)
+        for (int ox = 0; ox + ref.width() <= region.width(); ++ox) {
+            int both = 0, either = 0;
+            for (int y = 0; y < ref.height(); ++y)
+                for (int x = 0; x < ref.width(); ++x) {
+                    const bool a = r[y * ref.width() + x], b = s[(oy + y) * region.width() + ox + x];
+                    both += a && b;
+                    either += a || b;
+                }
+            if (either > 0)
+                best = qMax(best, double(both) / either);
+        }
+    return best;
+}
+
 QString logText()
 {
     QFile f(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
@@ -47,8 +92,11 @@ private slots:
     void cleanup();
     void endsWithZero_data();
     void endsWithZero();
+    void chineseTextUsesTheCjkFontWithoutTheProjectFonts();
 
 private:
+    bool startCorvane(const QProcessEnvironment &env);
+
     QTemporaryDir m_app;
     QProcess m_corvane;
     QColor m_ball;
@@ -86,24 +134,32 @@ void TstCorvaneSuite::endsWithZero_data()
     QTest::newRow("SIGTERM") << "term";
 }
 
-void TstCorvaneSuite::endsWithZero()
+// The product folder as the install step seeds it, afresh for each start.
+bool TstCorvaneSuite::startCorvane(const QProcessEnvironment &env)
 {
-    QFETCH(QString, how);
-    // The product folder as the install step seeds it, afresh for each start.
     const QString config = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
     QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra").removeRecursively();
-    QVERIFY(QDir().mkpath(config));
+    if (!QDir().mkpath(config))
+        return false;
     for (const QFileInfo &f : QDir(TW_SOURCE_DIR "/resources/config").entryInfoList(QDir::Files)) {
-        QVERIFY(QFile::copy(f.filePath(), config + f.fileName()));
+        if (!QFile::copy(f.filePath(), config + f.fileName()))
+            return false;
         QFile::setPermissions(config + f.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     }
 
     m_corvane.setProgram(m_app.path() + "/Corvane");
     m_corvane.setWorkingDirectory(m_app.path());
+    m_corvane.setProcessEnvironment(env);
     m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start();
-    QVERIFY(m_corvane.waitForStarted(5000));
+    return m_corvane.waitForStarted(5000);
+}
+
+void TstCorvaneSuite::endsWithZero()
+{
+    QFETCH(QString, how);
+    QVERIFY(startCorvane(QProcessEnvironment::systemEnvironment()));
     QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Tarnwell.exe  startup."), 10000);
 
@@ -130,6 +186,27 @@ void TstCorvaneSuite::endsWithZero()
     const int link = log.indexOf("release Notelink"), deck = log.indexOf("release Notedeck"),
               store = log.indexOf("release Notestore");
     QVERIFY2(link >= 0 && link < deck && deck < store, qPrintable(log.right(2000)));
+}
+
+// As a launcher or the log-in starts it: no FONTCONFIG_FILE, no platform chosen. The labels
+// "留作业" and "查看" on the ribbon must match the CJK font's own drawing of them.
+void TstCorvaneSuite::chineseTextUsesTheCjkFontWithoutTheProjectFonts()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("FONTCONFIG_FILE");
+    env.remove("QT_QPA_PLATFORM");
+    QVERIFY(startCorvane(env));
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
+
+    QFont cjk(QStringLiteral("WenQuanYi Micro Hei"));
+    QVERIFY2(QFontInfo(cjk).family() == cjk.family(), "the CJK font is not installed");
+    cjk.setPixelSize(16);
+    const QRect ribbon(kToolbar.left() + 57, kToolbar.top(), kToolbar.width() - 57, kToolbar.height());
+    for (const QString &text : {QStringLiteral("留作业"), QStringLiteral("查看")}) {
+        double match = 0;
+        QTRY_VERIFY2_WITH_TIMEOUT((match = bestTextMatch(screenshot(), ribbon, text, cjk)) > 0.8,
+                                  qPrintable(QStringLiteral("%1: best overlap %2").arg(text).arg(match)), 10000);
+    }
 }
 
 QTEST_MAIN(TstCorvaneSuite)

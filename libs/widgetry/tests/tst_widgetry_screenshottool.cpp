@@ -350,7 +350,7 @@ void TestScreenshotTool::backdropFollowsTheTool()
     QVERIFY(pBackdrop);
     QVERIFY(pBackdrop->isVisible());
     QCOMPARE(pBackdrop->size(), QSize(1920, 1080));
-    QCOMPARE(pBackdrop->pixmap()->size(), QSize(1920, 1080));
+    QCOMPARE(pBackdrop->pixmap(Qt::ReturnByValue).size(), QSize(1920, 1080));
     QCOMPARE(qobject_cast<QGraphicsBlurEffect *>(pBackdrop->graphicsEffect())->blurRadius(), 30.0);
     tool.show();
     tool.hide();

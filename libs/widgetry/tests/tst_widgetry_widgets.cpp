@@ -472,8 +472,8 @@ void TestWidgets::toastLayout()
     const QList<QLabel *> labels = closable.findChildren<QLabel *>();
     bool iconFollowed = false;
     for (QLabel *pLabel : labels) {
-        if (pLabel != pText && pLabel->size() == QSize(20, 20) && pLabel->pixmap() && !pLabel->pixmap()->isNull())
-            iconFollowed = pLabel->pixmap()->toImage().pixel(10, 10) == qRgb(0, 200, 0);
+        if (pLabel != pText && pLabel->size() == QSize(20, 20) && !pLabel->pixmap(Qt::ReturnByValue).isNull())
+            iconFollowed = pLabel->pixmap(Qt::ReturnByValue).toImage().pixel(10, 10) == qRgb(0, 200, 0);
     }
     QVERIFY(iconFollowed);
     plain.setToastOKIcon(path);

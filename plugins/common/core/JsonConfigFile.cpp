@@ -22,9 +22,10 @@ bool JsonConfigFile::readJsonFile(const std::wstring &path)
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (!document.isObject()) {
         qWarning().noquote() << QStringLiteral("JsonConfigFile: %1 holds no JSON object (%2 at offset %3); read as empty")
-                                    .arg(file.fileName(), error.error == QJsonParseError::NoError
-                                                              ? QStringLiteral("not an object") : error.errorString())
-                                    .arg(error.offset);
+                                    .arg(file.fileName(),
+                                         error.error == QJsonParseError::NoError ? QStringLiteral("not an object")
+                                                                                 : error.errorString(),
+                                         QString::number(error.offset));
     }
     m_jsonObject = document.object();
     return true;

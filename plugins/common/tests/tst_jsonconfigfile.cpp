@@ -82,26 +82,32 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QJsonObject>("expected");
         QTest::addColumn<bool>("warns");
+        QTest::addColumn<QString>("file");
+        const QString file = "read.json";
         QTest::newRow("object") << QByteArray(R"({"network":{"serverURL":"127.0.0.1:1"}})")
-                                << parse(R"({"network":{"serverURL":"127.0.0.1:1"}})") << false;
-        QTest::newRow("top-level array") << QByteArray("[1,2]") << QJsonObject() << true;
-        QTest::newRow("invalid JSON") << QByteArray(R"({"network": {)") << QJsonObject() << true;
-        QTest::newRow("empty file") << QByteArray() << QJsonObject() << true;
-        QTest::newRow("text ends at a zero byte") << QByteArray("{\"a\":{\"k\":1}}\0garbage", 22) << parse(R"({"a":{"k":1}})") << false;
-        QTest::newRow("zero byte inside the object") << QByteArray("{\"a\":\0{}}", 9) << QJsonObject() << true;
-        QTest::newRow("chinese text") << QByteArray(R"({"Topic":{"name":"微软雅黑"}})") << parse(R"({"Topic":{"name":"微软雅黑"}})") << false;
+                                << parse(R"({"network":{"serverURL":"127.0.0.1:1"}})") << false << file;
+        QTest::newRow("top-level array") << QByteArray("[1,2]") << QJsonObject() << true << file;
+        QTest::newRow("invalid JSON") << QByteArray(R"({"network": {)") << QJsonObject() << true << file;
+        QTest::newRow("empty file") << QByteArray() << QJsonObject() << true << file;
+        QTest::newRow("text ends at a zero byte") << QByteArray("{\"a\":{\"k\":1}}\0garbage", 22) << parse(R"({"a":{"k":1}})") << false << file;
+        QTest::newRow("zero byte inside the object") << QByteArray("{\"a\":\0{}}", 9) << QJsonObject() << true << file;
+        QTest::newRow("chinese text") << QByteArray(R"({"Topic":{"name":"微软雅黑"}})") << parse(R"({"Topic":{"name":"微软雅黑"}})") << false << file;
+        // The warning names the file as it is.
+        QTest::newRow("place markers in the name") << QByteArray("[]") << QJsonObject() << true << "read %2 %3.json";
     }
     void readContents()
     {
         QFETCH(QByteArray, content);
         QFETCH(QJsonObject, expected);
         QFETCH(bool, warns);
-        writeBytes(path("read.json"), content);
+        QFETCH(QString, file);
+        writeBytes(path(file), content);
         if (warns)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read\\.json holds no JSON object .*; read as empty$"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(file)
+                                                                  + " holds no JSON object \\(.* at offset \\d+\\); read as empty$"));
         JsonConfigFile config;
         config.getJsonObject() = parse(R"({"old":{}})");
-        QVERIFY(config.readJsonFile(wide(path("read.json"))));
+        QVERIFY(config.readJsonFile(wide(path(file))));
         QCOMPARE(config.getJsonObject(), expected);
     }
 

@@ -171,7 +171,7 @@ void TestDockstripHost::startShowsTheToolbar()
     QCOMPARE(child("QWidget_toolBall")->size(), QSize(56, 48));
     QCOMPARE(qobject_cast<QLabel *>(child("QLabel_announceText"))->text(), QString("留作业"));
     QCOMPARE(qobject_cast<QLabel *>(child("QLabel_lookupText"))->text(), QString("查看"));
-    QVERIFY(!qobject_cast<QLabel *>(child("QLabel_more"))->pixmap()->isNull());
+    QVERIFY(!qobject_cast<QLabel *>(child("QLabel_more"))->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(child("QWidget_ribbonMover")->styleSheet().startsWith("background-color:rgb(0,0,0,51);"));
     QVERIFY(child("QWidget_toolBall")->styleSheet().startsWith("background-color:rgb(0,0,0,76);"));
 }

@@ -68,8 +68,8 @@ void TestMenu::buildsItemsInOrder()
     QCOMPARE(buttons[2]->size(), QSize(120, 48));
     auto *icon = buttons[2]->findChild<QLabel *>("QLabel_Image");
     QCOMPARE(icon->size(), QSize(18, 18));
-    QVERIFY(!icon->pixmap()->isNull());
-    QCOMPARE(icon->pixmap()->size(), QSize(18, 18));
+    QVERIFY(!icon->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(icon->pixmap(Qt::ReturnByValue).size(), QSize(18, 18));
     QCOMPARE(buttons[2]->findChild<QLabel *>("QLabel_text")->text(), QString("item 2"));
 }
 
@@ -100,7 +100,7 @@ void TestMenu::buttonTextSizes()
     // A missing picture leaves the icon label empty.
     btn.setIconLabelSize(QSize(18, 18));
     btn.setIconImage("/nonexistent.png");
-    QVERIFY(!btn.findChild<QLabel *>("QLabel_Image")->pixmap() || btn.findChild<QLabel *>("QLabel_Image")->pixmap()->isNull());
+    QVERIFY(btn.findChild<QLabel *>("QLabel_Image")->pixmap(Qt::ReturnByValue).isNull());
 }
 
 QTEST_MAIN(TestMenu)

@@ -86,8 +86,8 @@ void TestToolbar::startLayout()
     QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_lookupText"))->text(), QString("查看"));
     QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_lookupText"))->styleSheet(),
              QString("QLabel#QLabel_lookupText{color:#ffffffff; font-size:16px; font-family:微软雅黑;}"));
-    QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_announceIcon"))->pixmap()->size(), QSize(20, 20));
-    QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_more"))->pixmap()->size(), QSize(14, 14));
+    QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_announceIcon"))->pixmap(Qt::ReturnByValue).size(), QSize(20, 20));
+    QCOMPARE(qobject_cast<QLabel *>(f.child("QLabel_more"))->pixmap(Qt::ReturnByValue).size(), QSize(14, 14));
     QVERIFY(f.toolbar->isVisible());
     QVERIFY(f.toolbar->windowTopTimer()->isActive());
     QCOMPARE(f.toolbar->windowTopTimer()->interval(), 10000);

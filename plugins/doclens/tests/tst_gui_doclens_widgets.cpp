@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -71,6 +72,7 @@ private slots:
 
     void carouselBarAndAutoAdvance();
     void carouselRefreshRenewsCount();
+    void carouselBarShowsTheDateAsStored();
     void deleteConfirmation_data();
     void deleteConfirmation();
     void deleteCancelAndTimeout();
@@ -419,6 +421,21 @@ void TestDoclensWidgets::carouselBarAndAutoAdvance()
     QVERIFY(!carousel.isAdvancing());
 }
 
+// A date is text from the model: place markers in it are not filled.
+void TestDoclensWidgets::carouselBarShowsTheDateAsStored()
+{
+    QList<Sticker> stickers = makeStickers(m_dir.path(), 1, "语文", 1);
+    stickers[0].createDate = "2026-12-12 %2 %3";
+    data()->clearSubjectInfo();
+    data()->handleLessons(lessonsText({"语文"}));
+    data()->handleSubjectInfo(stickersText(stickers));
+    data()->getSubjectInfoFinished();
+    data()->getCurrentFvSubjectInfo();
+    QWidget host;
+    KCarouselWidget carousel(&host, 0, 0);
+    QCOMPARE(carousel.barText(), QString("2026-12-12 %2 %3    1/1"));
+}
+
 void TestDoclensWidgets::carouselRefreshRenewsCount()
 {
     loadSubjects({1, 3});
@@ -564,14 +581,25 @@ void TestDoclensWidgets::zoomViewWithOneSticker()
 {
     loadSubjects({1});
     KCarouselZoomWidget zoom(nullptr, 0, 0);
-    QVERIFY(!zoom.previousButton()->isEnabled());
-    QVERIFY(!zoom.nextButton()->isEnabled());
+    QVERIFY(QTest::qWaitForWindowExposed(&zoom));
+    const FvPageInfo zoomInfo = data()->getPageInfo(true);
     QSignalSpy operated(&zoom, &KCarouselZoomWidget::sigOperate);
-    zoom.sltLeftMove();
-    zoom.sltRightMove();
+    // Both arrows show their disabled pictures, also while pressed; each click still counts
+    // as the teacher's operation (it keeps the panel from folding) and pages nowhere.
+    for (QPushButton *arrow : {zoom.previousButton(), zoom.nextButton()}) {
+        const bool bPrev = arrow == zoom.previousButton();
+        const QColor disabled = centreColour(QPixmap(zoomInfo.path[bPrev ? 11 : 12]));
+        const QSize size = arrow->iconSize();
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+        QTest::mousePress(arrow, Qt::LeftButton);
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+        QTest::mouseRelease(arrow, Qt::LeftButton);
+        QVERIFY(near(centreColour(arrow->icon().pixmap(size)), disabled));
+    }
     QCOMPARE(operated.count(), 2);
     QVERIFY(!zoom.rollingLabel()->isAnimating());
     QCOMPARE(zoom.positionLabel()->text(), QString("1/1"));
+    QCOMPARE(data()->getCurrentFvSubjectInfoFixed().numOfPage, 0);
 
     // No view for a sticker the data does not hold.
     KCarouselZoomWidget missing(nullptr, 0, 4);
@@ -593,6 +621,9 @@ void TestDoclensWidgets::emptyStatePage()
     QCOMPARE(page.findChild<QLabel *>("KDefaultWidget_lbl_picture"), picture);
     QVERIFY(!near(labelColour(picture), duty, 2));
     QCOMPARE(page.size(), QSize(Screenmetrics::getRatioValue(746), Screenmetrics::getRatioValue(468)));
+    // The design gap sits above the picture.
+    page.layout()->activate();
+    QCOMPARE(picture->y(), page.layout()->contentsMargins().top() + Screenmetrics::getRatioValue(25));
 }
 
 // Folder names are taken as they are, "%1"-like text included.

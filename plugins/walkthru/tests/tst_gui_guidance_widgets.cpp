@@ -121,8 +121,8 @@ void TestGuidanceWidgets::rollStartsOnTheSecondPicture()
     QCOMPARE(labels[0]->pos(), QPoint(-120, 0));
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
     QVERIFY(labels[3]->isHidden());
-    QCOMPARE(labels[1]->pixmap()->toImage().pixelColor(10, 10), QColor(Qt::green));
-    QCOMPARE(labels[1]->pixmap()->size(), QSize(120, 80));
+    QCOMPARE(labels[1]->pixmap(Qt::ReturnByValue).toImage().pixelColor(10, 10), QColor(Qt::green));
+    QCOMPARE(labels[1]->pixmap(Qt::ReturnByValue).size(), QSize(120, 80));
 }
 
 void TestGuidanceWidgets::rollWalksToTheFirstPictureAndStops()
@@ -173,7 +173,7 @@ void TestGuidanceWidgets::rollWithMissingPicture()
     KRollImageWidget roll(images, QSize(120, 80), 50, nullptr);
     QSignalSpy finished(&roll, &KRollImageWidget::sigFinished);
     const QList<QLabel *> labels = roll.labels();
-    QVERIFY(!labels[1]->pixmap() || labels[1]->pixmap()->isNull());
+    QVERIFY(labels[1]->pixmap(Qt::ReturnByValue).isNull());
     QTRY_VERIFY(roll.isRunning());
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
     roll.sltNext();
@@ -365,8 +365,8 @@ void TestGuidanceWidgets::guideLayout()
     const QList<QLabel *> dotLabels = dots->findChildren<QLabel *>();
     QCOMPARE(dotLabels.size(), 4);
     QCOMPARE(guide.currentIndex(), 0);
-    QCOMPARE(dotLabels[0]->pixmap()->toImage(), dotImage(m_strDir + "hid_checked.png"));
-    QCOMPARE(dotLabels[1]->pixmap()->toImage(), dotImage(m_strDir + "hid_unchecked.png"));
+    QCOMPARE(dotLabels[0]->pixmap(Qt::ReturnByValue).toImage(), dotImage(m_strDir + "hid_checked.png"));
+    QCOMPARE(dotLabels[1]->pixmap(Qt::ReturnByValue).toImage(), dotImage(m_strDir + "hid_unchecked.png"));
 }
 
 void TestGuidanceWidgets::guidePlaysThenShowsButtons()
@@ -380,7 +380,7 @@ void TestGuidanceWidgets::guidePlaysThenShowsButtons()
     for (int index = 1; index <= 3; ++index) {
         QTRY_COMPARE(guide.currentIndex(), index);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(dotLabels[i]->pixmap()->toImage() == checked, i == index);
+            QCOMPARE(dotLabels[i]->pixmap(Qt::ReturnByValue).toImage() == checked, i == index);
         if (index < 3)
             QVERIFY(!buttons->isVisible());
     }

@@ -353,7 +353,7 @@ void TestWalkthruHost::guideItemOpensCentredGuideThatPlays()
     auto current = [&]() {
         int index = -1;
         for (int i = 0; i < dotLabels.size(); ++i)
-            if (dotLabels[i]->pixmap()->toImage() == checked)
+            if (dotLabels[i]->pixmap(Qt::ReturnByValue).toImage() == checked)
                 index = index == -1 ? i : -2;
         return index;
     };

@@ -100,12 +100,15 @@ void HttpServer::onNewConnection()
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_hashBuffer.remove(socket); });
     }
 }
 
 void HttpServer::onReadyRead(QTcpSocket *socket)
 {
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    // Appended in place: a large upload arrives in many reads and must not be copied on each.
+    QByteArray &buffer = m_hashBuffer[socket];
+    buffer.append(socket->readAll());
     for (;;) {
         if (socket->property("stalled").toBool()) {
             buffer.clear();
@@ -164,7 +167,6 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
         if (socket->state() != QAbstractSocket::ConnectedState)
             break;
     }
-    socket->setProperty("buffer", buffer);
 }
 
 void HttpServer::record(const HttpRequest &request)

@@ -3,6 +3,7 @@
 // "Expect: 100-continue", a record of every request, and switchable fault modes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QList>
@@ -84,6 +85,7 @@ private:
     Mode m_mode = Normal;
     bool m_bRecordBodies = true;
     QJsonArray m_requests;
+    QHash<QTcpSocket *, QByteArray> m_hashBuffer;   // what each connection sent and is not handled yet
 };
 
 } // namespace peers
