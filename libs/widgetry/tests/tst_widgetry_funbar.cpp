@@ -65,7 +65,7 @@ void writePicture(const QString &strPath, QColor colour)
 
 QColor labelCentre(QLabel *pLabel)
 {
-    const QImage image = pLabel->pixmap()->toImage();
+    const QImage image = pLabel->pixmap(Qt::ReturnByValue).toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 } // namespace
