@@ -6,6 +6,7 @@
 #include "PrefpaneTestSupport.h"
 
 #include <tw/registry.h>
+#include <testkit/RepaintCheck.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -210,11 +211,16 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QCOMPARE(shown.pixelColor(kWindowAt + QPoint(12 + 400, 12 + 5)).name(), QString("#36c681"));
     QCOMPARE(shown.pixelColor(kWindowAt + QPoint(12 + 400, 12 + 500)).name(), QString("#ffffff"));
 
-    // A colour, then a transparency: stored at once, and the toolbar is told and repaints.
+    // A colour, then a transparency: stored at once, and the toolbar is told and repaints; the
+    // window and the toolbar show what they paint whole.
+    const QRect window(kWindowAt, QSize(824, 544));
     QVERIFY(click(kWindowAt + at.red));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicColor_Red").toString(), QString("244"));
+    QVERIFY_REPAINTED_AT(window);
     QVERIFY(click(kWindowAt + at.sliderAt80));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicTransparent").toString(), QString("80"));
+    QVERIFY_REPAINTED_AT(window);
+    QVERIFY_REPAINTED_AT(kToolbar);
     const QJsonObject topic{{"TopicColor_Red", "244"}, {"TopicColor_Green", "68"}, {"TopicColor_Blue", "54"},
                             {"TopicTransparent", "80"}};
     QCOMPARE(topicOf(settingsFile()), topic);
@@ -229,6 +235,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QVERIFY(click(kWindowAt + at.aboutTab));
     QVERIFY(click(kWindowAt + at.aboutTab));
     QTRY_COMPARE(traceLines(trace, dispatched(6, 0, 20)).size(), 2);
+    QVERIFY_REPAINTED_AT(window);
     QTest::qWait(200);
     const QStringList usage = traceLines(trace, dispatched(6, 0, 20));
     QCOMPARE(usage.size(), 2);

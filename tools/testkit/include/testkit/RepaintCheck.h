@@ -5,7 +5,8 @@
 // through only where the caller says so (ignored areas, a few changed pixels).
 //
 //   QVERIFY_REPAINTED(&window);                              // a window of this process
-//   QVERIFY_REPAINTED_ON_SCREEN(area, [&] { ...; });         // another program's window
+//   QVERIFY_REPAINTED_AT(QRect(x, y, w, h));                // another program's window there
+//   QVERIFY_REPAINTED_ON_SCREEN(area, [&] { ...; });         // ... made to paint whole your way
 #include "ScreenProbe.h"
 
 #include <QtCore/QCoreApplication>
@@ -256,6 +257,19 @@ inline bool nudgeWindowSize(const QRect &rect)
     return resize(rect.size()) && waitFor(rect);
 }
 
+// Another program's window with exactly the geometry `rect`, made to paint whole by a nudge.
+inline RepaintResult checkWindowRepaintOnScreen(const QRect &rect, const RepaintOptions &o = {})
+{
+    bool nudged = false;
+    RepaintResult r = checkRepaintOnScreen(rect, [&nudged, &rect] { nudged = nudgeWindowSize(rect); }, o);
+    if (!nudged) {
+        r.bOk = false;
+        r.strProblem = QStringLiteral("no window shown at (%1,%2 %3x%4) to repaint")
+                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    }
+    return r;
+}
+
 } // namespace testkit
 } // namespace tw
 
@@ -265,6 +279,13 @@ inline bool nudgeWindowSize(const QRect &rect)
         QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
     } while (false)
 #define QVERIFY_REPAINTED(widget) QVERIFY_REPAINTED_WITH(widget, tw::testkit::RepaintOptions())
+
+// Another program's window with exactly the geometry `rect` (nudged to paint itself whole).
+#define QVERIFY_REPAINTED_AT(rect)                                                                      \
+    do {                                                                                                \
+        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkWindowRepaintOnScreen((rect));  \
+        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
+    } while (false)
 
 // Another program's window at `area` of the screen; `paintWhole` makes it paint itself whole.
 #define QVERIFY_REPAINTED_ON_SCREEN(area, paintWhole)                                                   \
