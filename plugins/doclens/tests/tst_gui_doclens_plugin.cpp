@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <widgetry/KSkipWidgetToast.h>
 #include <widgetry/KToolBarTextStyle.h>
 
@@ -373,6 +374,10 @@ void TestDoclensPlugin::categoriesAndSubjects()
     QVERIFY(p->carousel()->barText().endsWith("    1/2"));
     QCOMPARE(p->subjectBar()->getButtons().size(), 1);
     QCOMPARE(p->subjectBar()->getButtons().at(0).first, QString("值日"));
+    // The carousel may move on by itself meanwhile; the rest stays as the panel paints it whole.
+    tw::testkit::RepaintOptions moving;
+    moving.lstIgnored << tw::testkit::areaInWindow(p->carousel());
+    QVERIFY_REPAINTED_WITH(p, moving);
     // Notices: none, so the notice picture.
     QTest::qWait(310);
     p->sltHandleChangeCategory(2);
@@ -386,6 +391,7 @@ void TestDoclensPlugin::categoriesAndSubjects()
     QCOMPARE(sent(EKButyingPoints).last().string, usage("viewsubject", "外语"));
     QCOMPARE(p->stack()->currentWidget(), p->emptyPage());
     QVERIFY(p->emptyPage()->picturePath().endsWith("hid_default_nohomework0.png"));
+    QVERIFY_REPAINTED(p);
 }
 
 void TestDoclensPlugin::deleteAndReload()
