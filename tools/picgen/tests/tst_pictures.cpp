@@ -47,8 +47,8 @@ static QList<Literal> pictureLiterals()
         while (it.hasNext()) {
             const QString file = it.next();
             const QString rel = file.mid(root.size() + 1);
-            // Tests name made-up files on purpose; the generator names none of the product's.
-            if (rel.contains("/tests/") || rel.startsWith("tools/picgen/"))
+            // Tests and the test kit name made-up files on purpose; the generator names none of the product's.
+            if (rel.contains("/tests/") || rel.startsWith("tools/picgen/") || rel.startsWith("tools/testkit/"))
                 continue;
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
