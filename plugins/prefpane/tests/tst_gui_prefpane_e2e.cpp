@@ -4,9 +4,10 @@
 // trace on standard error, the screen and the updater's starts show what happened.
 #include "KSettingWidget.h"
 #include "PrefpaneTestSupport.h"
+#include "TopicSettings.h"
 
-#include <tw/registry.h>
 #include <testkit/RepaintCheck.h>
+#include <tw/registry.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -121,6 +122,7 @@ struct Spots {
     QPoint aboutTab;
     QPoint update;       // "检查更新" on the about page
     QPoint close;
+    QList<QPoint> swatches;   // centres of the 18 colours, in palette order
 };
 
 Spots spots()
@@ -131,6 +133,8 @@ Spots spots()
     auto centre = [&w](QWidget *c) { return c->mapTo(&w, c->rect().center()); };
     Spots s;
     s.red = centre(w.findChild<QPushButton *>("KCircleButton_3"));
+    for (int i = 0; i < 18; ++i)
+        s.swatches << centre(w.findChild<QPushButton *>("KCircleButton_" + QString::number(i)));
     auto *slider = w.findChild<QSlider *>("QSlider_transparent");
     s.sliderAt80 = slider->mapTo(&w, QPoint(slider->width() * 7 / 8, slider->height() / 2));
     s.aboutTab = centre(w.findChild<QPushButton *>("QPushButton_m_pbtnAbout"));
@@ -217,6 +221,10 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QVERIFY(click(kWindowAt + at.red));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicColor_Red").toString(), QString("244"));
     QVERIFY_REPAINTED_AT(window);
+    const QImage afterColour = screenshot();
+    const QStringList palette = TopicSettings::getInstance()->getColorList();
+    for (int i = 0; i < palette.size(); ++i)
+        QCOMPARE(afterColour.pixelColor(kWindowAt + at.swatches.at(i)).name(), palette.at(i).toLower());
     QVERIFY(click(kWindowAt + at.sliderAt80));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicTransparent").toString(), QString("80"));
     QVERIFY_REPAINTED_AT(window);
