@@ -374,10 +374,7 @@ void TestDoclensPlugin::categoriesAndSubjects()
     QVERIFY(p->carousel()->barText().endsWith("    1/2"));
     QCOMPARE(p->subjectBar()->getButtons().size(), 1);
     QCOMPARE(p->subjectBar()->getButtons().at(0).first, QString("值日"));
-    // The carousel may move on by itself meanwhile; the rest stays as the panel paints it whole.
-    tw::testkit::RepaintOptions moving;
-    moving.lstIgnored << tw::testkit::areaInWindow(p->carousel());
-    QVERIFY_REPAINTED_WITH(p, moving);
+    QVERIFY_REPAINTED(p);
     // Notices: none, so the notice picture.
     QTest::qWait(310);
     p->sltHandleChangeCategory(2);

@@ -44,12 +44,6 @@ struct RepaintOptions {
     qint64 nPid = 0;
 };
 
-// Where `pWidget` lies in its window, for RepaintOptions::lstIgnored.
-inline QRect areaInWindow(const QWidget *pWidget)
-{
-    return QRect(pWidget->mapTo(pWidget->window(), QPoint(0, 0)), pWidget->size());
-}
-
 struct RepaintResult {
     QImage imgOnScreen;    // as it was after the interaction
     QImage imgRepainted;   // after the window painted itself whole
