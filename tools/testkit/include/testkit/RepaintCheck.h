@@ -4,9 +4,9 @@
 // stale after a partial update fails it; a running animation or a blinking caret is let
 // through only where the caller says so (ignored areas, a few changed pixels).
 //
-//   QVERIFY_REPAINTED(&window);                              // a window of this process
-//   QVERIFY_REPAINTED_AT(QRect(x, y, w, h));                // another program's window there
-//   QVERIFY_REPAINTED_ON_SCREEN(area, [&] { ...; });         // ... made to paint whole your way
+//   QVERIFY_REPAINTED(&window);                  // a window of this process
+//   QVERIFY_REPAINTED_AT(QRect(x, y, w, h));     // another program's window there
+//   QVERIFY_REPAINT_RESULT(checkRepaintOnScreen(area, paintWhole));   // ... made whole your way
 #include "ScreenProbe.h"
 
 #include <QtCore/QCoreApplication>
@@ -291,24 +291,17 @@ inline RepaintResult checkWindowRepaintOnScreen(const QRect &rect, const Repaint
 } // namespace testkit
 } // namespace tw
 
-#define QVERIFY_REPAINTED_WITH(widget, options)                                                         \
+// Fails the test with the check's own account when `result` is not a pass.
+#define QVERIFY_REPAINT_RESULT(result)                                                                  \
     do {                                                                                                \
-        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaint((widget), (options));   \
+        const tw::testkit::RepaintResult twRepaint_ = (result);                                         \
         QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
     } while (false)
+
+#define QVERIFY_REPAINTED_WITH(widget, options) QVERIFY_REPAINT_RESULT(tw::testkit::checkRepaint((widget), (options)))
 #define QVERIFY_REPAINTED(widget) QVERIFY_REPAINTED_WITH(widget, tw::testkit::RepaintOptions())
 
 // Another program's window with exactly the geometry `rect` (nudged to paint itself whole).
 #define QVERIFY_REPAINTED_AT_WITH(rect, options)                                                        \
-    do {                                                                                                \
-        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkWindowRepaintOnScreen((rect), (options)); \
-        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
-    } while (false)
+    QVERIFY_REPAINT_RESULT(tw::testkit::checkWindowRepaintOnScreen((rect), (options)))
 #define QVERIFY_REPAINTED_AT(rect) QVERIFY_REPAINTED_AT_WITH(rect, tw::testkit::RepaintOptions())
-
-// Another program's window at `area` of the screen; `paintWhole` makes it paint itself whole.
-#define QVERIFY_REPAINTED_ON_SCREEN(area, paintWhole)                                                   \
-    do {                                                                                                \
-        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaintOnScreen((area), (paintWhole)); \
-        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
-    } while (false)
