@@ -2,8 +2,11 @@
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,6 +39,60 @@ QString tabStyle(bool checked, int line, int fontSize)
         : QStringLiteral("border-bottom:%1px solid #666666; background:transparent;font-size:%2px; font-family:微软雅黑;}");
     return (first + tabs + second + tabs + third).arg(line).arg(fontSize);
 }
+
+// The panel's drop shadow as a picture made once, on a widget under everything else. Carried as
+// a graphics effect by the panel itself, it repainted the bounding box of every update with the
+// bare panel, and the widgets lying over the panel painted only their own updated parts: a click
+// on one colour wiped the colours between it and the one unchecked.
+class KPanelShadow : public QWidget
+{
+public:
+    KPanelShadow(QWidget *pPanel, QGraphicsDropShadowEffect *pShadow)
+        : QWidget(pPanel->parentWidget())
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parentWidget()->rect());
+        // The effect draws the shadow and the panel over it; the panel paints itself later, so
+        // the picture keeps only what shows around and through the panel's rounded corners.
+        const QImage panel = pPanel->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage both(size(), QImage::Format_ARGB32_Premultiplied);
+        both.fill(Qt::transparent);
+        {
+            QGraphicsScene scene;
+            QGraphicsPixmapItem *item = scene.addPixmap(QPixmap::fromImage(panel));
+            item->setPos(pPanel->pos());
+            item->setGraphicsEffect(pShadow);
+            QPainter painter(&both);
+            scene.render(&painter, QRectF(both.rect()), QRectF(both.rect()));
+        }
+        m_img = both;
+        const QRect at(pPanel->pos(), panel.size());
+        for (int y = at.top(); y <= at.bottom() && y < m_img.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(m_img.scanLine(y));
+            const auto *over = reinterpret_cast<const QRgb *>(panel.constScanLine(y - at.top()));
+            for (int x = at.left(); x <= at.right() && x < m_img.width(); ++x)
+                line[x] = under(line[x], over[x - at.left()]);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_img); }
+
+private:
+    // What lies under `over` when `over` drawn on it gives `both` (premultiplied colours).
+    static QRgb under(QRgb both, QRgb over)
+    {
+        const int a = qAlpha(over);
+        if (a == 255)
+            return 0;
+        auto part = [a](int b, int o) { return qBound(0, (b - o) * 255 / (255 - a), 255); };
+        const int alpha = part(qAlpha(both), a);
+        return qRgba(qMin(part(qRed(both), qRed(over)), alpha), qMin(part(qGreen(both), qGreen(over)), alpha),
+                     qMin(part(qBlue(both), qBlue(over)), alpha), alpha);
+    }
+
+    QImage m_img;
+};
 } // namespace
 
 KSettingWidget::KSettingWidget(QWidget *parent)
@@ -77,11 +134,12 @@ void KSettingWidget::initUI()
                                   .arg(r(10))
                                   .arg(m_paras.nRadius));
     m_pwndMian->move(m, m);
-    m_pShadow = new QGraphicsDropShadowEffect(this);
-    m_pShadow->setBlurRadius(r(m));
-    m_pShadow->setColor(QColor(0, 0, 0, 60));
-    m_pShadow->setOffset(0, 0);
-    m_pwndMian->setGraphicsEffect(m_pShadow);
+    auto *shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(r(m));
+    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setOffset(0, 0);
+    m_pwndShadow = new KPanelShadow(m_pwndMian, shadow);
+    m_pwndShadow->lower();
 
     m_pTitleBar = new KTitleBarWidget(this);
     m_pTitleBar->setTitle(QStringLiteral("设置"));

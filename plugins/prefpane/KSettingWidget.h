@@ -10,7 +10,6 @@
 #include "TopicSettings.h"
 
 class QFrame;
-class QGraphicsDropShadowEffect;
 class QPushButton;
 class QStackedWidget;
 class KAboutWidget;
@@ -52,7 +51,7 @@ private:
     KAboutWidget *m_pAboutWidget = nullptr;
     QString m_strCheckedStyle;
     QString m_strUncheckedStyle;
-    QGraphicsDropShadowEffect *m_pShadow = nullptr;
+    QWidget *m_pwndShadow = nullptr;   // the panel's drop shadow, under everything
     bool m_bPressed = false;
     QPoint m_ptPressGlobal;
     QPoint m_ptWindowAtPress;

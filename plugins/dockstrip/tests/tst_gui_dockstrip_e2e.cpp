@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 
 using tw::testkit::countChanged;
@@ -59,6 +60,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QVERIFY(countNear(shot, toolbar, view) > 100);
     // White text ("留作业", "查看") on the ribbon.
     QVERIFY(countNear(shot, QRect(1596 + 57, 360, 204, 48), Qt::white, 40) > 20);
+    QVERIFY_REPAINTED_AT(toolbar);
 
     // More button, then the fourth item "关闭" of the menu that opens below the toolbar.
     // The menu (120 wide, four items of 48) covers the black screen under the toolbar's right end.
@@ -66,6 +68,8 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     const QImage closed = screenshot();
     QVERIFY(xdotool({"mousemove", "1834", "384", "click", "1"}));
     QTRY_VERIFY_WITH_TIMEOUT(countChanged(closed, screenshot(), menu) > menu.width() * menu.height() / 2, 10000);
+    QVERIFY_REPAINTED_AT(menu);
+    QVERIFY_REPAINTED_AT(toolbar);
     QVERIFY(xdotool({"mousemove", QString::number(1596 + 262 - 60), QString::number(360 + 48 + 12 + 3 * 48 + 24), "click", "1"}));
     QVERIFY(corvane.waitForFinished(10000));
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);

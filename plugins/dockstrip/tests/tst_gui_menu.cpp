@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
+
 class TestMenu : public QObject
 {
     Q_OBJECT
@@ -81,6 +83,11 @@ void TestMenu::clickReportsTheKey()
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
     QSignalSpy spy(&menu, &KMenu::sigCellItemClicked);
+    // Passing over the items repaints them whole.
+    for (QPushButton *b : menu.findChildren<QPushButton *>()) {
+        QTest::mouseMove(b);
+        QVERIFY_REPAINTED(&menu);
+    }
     QTest::mouseClick(menu.findChild<QPushButton *>("guide"), Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString("guide"));

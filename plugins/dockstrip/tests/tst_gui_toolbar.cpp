@@ -4,6 +4,8 @@
 #include "ToolbarFixture.h"
 #include "TopicSettings.h"
 
+#include <testkit/RepaintCheck.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -135,6 +137,7 @@ void TestToolbar::topicInTheStyles()
     QVERIFY2(qAbs(b.alpha() - ballAlpha) <= 3, qPrintable(QString::number(b.alpha())));
     if (ribbonAlpha == 255)
         QCOMPARE(r.rgb(), colour.rgb());
+    QVERIFY_REPAINTED(f.container.get());
 }
 
 void TestToolbar::clickAndDragOnAButton()
@@ -156,6 +159,7 @@ void TestToolbar::clickAndDragOnAButton()
     QCOMPARE(lookup.at(0), (QList<QVariant>{false, false}));
     QCOMPARE(f.container->pos(), QPoint(1296, 400));
     QVERIFY(!static_cast<QPushButton *>(view)->isDown());
+    QVERIFY_REPAINTED(f.container.get());
 }
 
 void TestToolbar::firstMoveOfEachDragClosesTheViewer()
@@ -207,6 +211,7 @@ void TestToolbar::dropsDock()
         QTRY_VERIFY(f.child("QWidget_toolBall")->styleSheet().endsWith("border-radius:4px;"));
         QCOMPARE(f.child("QWidget_ribbonMover")->x(), -204);
     }
+    QVERIFY_REPAINTED(f.container.get());
 }
 
 void TestToolbar::dropInTheMiddleBringsTheRibbonBack()
@@ -258,10 +263,13 @@ void TestToolbar::ballClickTogglesOnlyWhenDocked()
     QCOMPARE(f.container->x(), 1920 - 262);
     QVERIFY(!f.toolbar->isRibbonHidden());
     QTRY_VERIFY(!f.toolbar->isRibbonAnimating());
+    QVERIFY_REPAINTED(f.container.get());
     // And the next one slides it away and docks again.
     f.click(ball);
     QVERIFY(f.toolbar->isRibbonHidden());
     QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
+    QTRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating());
+    QVERIFY_REPAINTED(f.container.get());
 }
 
 void TestToolbar::moreMenuPlaceAndItems()
@@ -273,6 +281,8 @@ void TestToolbar::moreMenuPlaceAndItems()
     f.click(f.child("QPushButton_more"));
     QVERIFY(menu->isVisible());
     QCOMPARE(menu->geometry(), QRect(1596 + 262 - 120, 360 + 48 + 12, 120, 192));
+    QVERIFY_REPAINTED(menu);
+    QVERIFY_REPAINTED(f.container.get());
     QTest::mouseClick(menu->findChild<QPushButton *>("guide"), Qt::LeftButton);
     QCOMPARE(items.count(), 1);
     QCOMPARE(items.at(0).at(0).toString(), QString("guide"));

@@ -1,6 +1,8 @@
 // The whole program on the 1920x1080 virtual display: Corvane with the real model, UI host,
 // toolbar and file viewer, a stand-in screenshot tool that also reports what the screen shows,
 // and a database seeded with stickers. Everything is driven with real pointer events.
+#include <testkit/RepaintCheck.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -369,6 +371,9 @@ void TestDoclensEndToEnd::zoomViewPagesAndCloses()
     QVERIFY(click(centre(zoom.value("next"))));
     QCOMPARE(obj(waitState([](const QJsonObject &j) { return obj(j.value("zoom")).value("position") == "2/6"; }).value("zoom"))
                  .value("position").toString(), QString("2/6"));
+    tw::testkit::RepaintOptions corvaneOnly;
+    corvaneOnly.nPid = m_corvane.processId();
+    QVERIFY_REPAINTED_AT_WITH(QRect(0, 0, 1920, 1080), corvaneOnly);
 
     // Another window activated while zoomed: the panel stays.
     const int foldStarts = sentCount(1, 6);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <widgetry/KSkipWidgetToast.h>
 #include <widgetry/KToolBarTextStyle.h>
 
@@ -373,6 +374,7 @@ void TestDoclensPlugin::categoriesAndSubjects()
     QVERIFY(p->carousel()->barText().endsWith("    1/2"));
     QCOMPARE(p->subjectBar()->getButtons().size(), 1);
     QCOMPARE(p->subjectBar()->getButtons().at(0).first, QString("值日"));
+    QVERIFY_REPAINTED(p);
     // Notices: none, so the notice picture.
     QTest::qWait(310);
     p->sltHandleChangeCategory(2);
@@ -386,6 +388,7 @@ void TestDoclensPlugin::categoriesAndSubjects()
     QCOMPARE(sent(EKButyingPoints).last().string, usage("viewsubject", "外语"));
     QCOMPARE(p->stack()->currentWidget(), p->emptyPage());
     QVERIFY(p->emptyPage()->picturePath().endsWith("hid_default_nohomework0.png"));
+    QVERIFY_REPAINTED(p);
 }
 
 void TestDoclensPlugin::deleteAndReload()

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <tw/seams.h>
 #include <widgetry/KSkipWidgetToast.h>
 
@@ -196,6 +197,7 @@ void TestDoclensWidgets::sideTabsFilterAndHandOver()
     QCOMPARE(chosen.last().at(0).toInt(), 2);
     QCOMPARE(buttons.at(2)->width(), Screenmetrics::getRatioValue(48));
     QCOMPARE(buttons.at(1)->width(), Screenmetrics::getRatioValue(40));
+    QVERIFY_REPAINTED(&host);
 
     // The slanted corners of the duty tab hand the click to the tab seen there.
     g_now += 400;
@@ -356,6 +358,7 @@ void TestDoclensWidgets::zoomStripClicks()
         QPushButton *button = strip.closeButton();
         QVERIFY(button->isVisible());
         QCOMPARE(button->pos(), QPoint(Screenmetrics::getScreenWidth() - button->width(), 0));
+        QVERIFY_REPAINTED(&host);
         QTest::mouseClick(&strip, Qt::LeftButton, {}, point);
         QVERIFY(!button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -411,6 +414,8 @@ void TestDoclensWidgets::carouselBarAndAutoAdvance()
     emit carousel.rollingLabel()->sigPictureSlide();
     QCOMPARE(operated.count(), 1);
     QVERIFY(!carousel.isAdvancing());
+    QTRY_VERIFY(!carousel.rollingLabel()->isAnimating());
+    QVERIFY_REPAINTED(&host);
     // A click asks the owner for the zoomed view and pauses its folding.
     QSignalSpy stop(&carousel, &KCarouselWidget::sigStopFoldMechanics);
     QSignalSpy zoom(&carousel, &KCarouselWidget::sigImgClicked);
@@ -498,6 +503,7 @@ void TestDoclensWidgets::deleteConfirmation()
     // A second click while it is open changes nothing.
     QTest::mouseClick(carousel.deleteButton(), Qt::LeftButton);
     QCOMPARE(carousel.confirmation(), toast);
+    QVERIFY_REPAINTED(&host);
 
     QPushButton *ok = toast->findChild<QPushButton *>("ok");
     QPushButton *cancel = toast->findChild<QPushButton *>("cancle");
@@ -511,6 +517,7 @@ void TestDoclensWidgets::deleteConfirmation()
     QVERIFY(ok->text().startsWith("删除中"));
     QVERIFY(!ok->isEnabled());
     QVERIFY(!toast->findChild<QPushButton *>("cancle")->isEnabled());
+    QVERIFY_REPAINTED(&host);
     // The refresh after the delete result closes it.
     carousel.reFreshImage();
     QVERIFY(!carousel.confirmation());
@@ -568,6 +575,8 @@ void TestDoclensWidgets::zoomViewArrowsWrap()
     QCOMPARE(zoom.bar()->width(), barWidth);
     QCOMPARE(operated.count(), 3);
     QCOMPARE(data()->getCurrentFvSubjectInfoFixed().numOfPage, 1);
+    QTRY_VERIFY(!zoom.rollingLabel()->isAnimating());
+    QVERIFY_REPAINTED(&zoom);
 
     // The window system cannot close it; its close button asks the owner.
     zoom.close();

@@ -4,7 +4,9 @@
 // trace on standard error, the screen and the updater's starts show what happened.
 #include "KSettingWidget.h"
 #include "PrefpaneTestSupport.h"
+#include "TopicSettings.h"
 
+#include <testkit/RepaintCheck.h>
 #include <tw/registry.h>
 
 #include <QElapsedTimer>
@@ -120,6 +122,7 @@ struct Spots {
     QPoint aboutTab;
     QPoint update;       // "检查更新" on the about page
     QPoint close;
+    QList<QPoint> swatches;   // centres of the 18 colours, in palette order
 };
 
 Spots spots()
@@ -130,6 +133,8 @@ Spots spots()
     auto centre = [&w](QWidget *c) { return c->mapTo(&w, c->rect().center()); };
     Spots s;
     s.red = centre(w.findChild<QPushButton *>("KCircleButton_3"));
+    for (int i = 0; i < 18; ++i)
+        s.swatches << centre(w.findChild<QPushButton *>("KCircleButton_" + QString::number(i)));
     auto *slider = w.findChild<QSlider *>("QSlider_transparent");
     s.sliderAt80 = slider->mapTo(&w, QPoint(slider->width() * 7 / 8, slider->height() / 2));
     s.aboutTab = centre(w.findChild<QPushButton *>("QPushButton_m_pbtnAbout"));
@@ -210,11 +215,20 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QCOMPARE(shown.pixelColor(kWindowAt + QPoint(12 + 400, 12 + 5)).name(), QString("#36c681"));
     QCOMPARE(shown.pixelColor(kWindowAt + QPoint(12 + 400, 12 + 500)).name(), QString("#ffffff"));
 
-    // A colour, then a transparency: stored at once, and the toolbar is told and repaints.
+    // A colour, then a transparency: stored at once, and the toolbar is told and repaints; the
+    // window and the toolbar show what they paint whole.
+    const QRect window(kWindowAt, QSize(824, 544));
     QVERIFY(click(kWindowAt + at.red));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicColor_Red").toString(), QString("244"));
+    QVERIFY_REPAINTED_AT(window);
+    const QImage afterColour = screenshot();
+    const QStringList palette = TopicSettings::getInstance()->getColorList();
+    for (int i = 0; i < palette.size(); ++i)
+        QCOMPARE(afterColour.pixelColor(kWindowAt + at.swatches.at(i)).name(), palette.at(i).toLower());
     QVERIFY(click(kWindowAt + at.sliderAt80));
     QTRY_COMPARE(topicOf(settingsFile()).value("TopicTransparent").toString(), QString("80"));
+    QVERIFY_REPAINTED_AT(window);
+    QVERIFY_REPAINTED_AT(kToolbar);
     const QJsonObject topic{{"TopicColor_Red", "244"}, {"TopicColor_Green", "68"}, {"TopicColor_Blue", "54"},
                             {"TopicTransparent", "80"}};
     QCOMPARE(topicOf(settingsFile()), topic);
@@ -229,6 +243,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QVERIFY(click(kWindowAt + at.aboutTab));
     QVERIFY(click(kWindowAt + at.aboutTab));
     QTRY_COMPARE(traceLines(trace, dispatched(6, 0, 20)).size(), 2);
+    QVERIFY_REPAINTED_AT(window);
     QTest::qWait(200);
     const QStringList usage = traceLines(trace, dispatched(6, 0, 20));
     QCOMPARE(usage.size(), 2);

@@ -13,6 +13,8 @@
 #include "PrefpaneTestSupport.h"
 #include "TopicSettings.h"
 
+#include <testkit/RepaintCheck.h>
+
 #include <tw/registry.h>
 
 #include <QApplication>
@@ -93,6 +95,8 @@ private slots:
 
     void settingsWindowLayout();
     void tabsSwitchPagesAndEveryAboutClickIsReported();
+    void pageStaysWholeAfterEachChange_data();
+    void pageStaysWholeAfterEachChange();
     void closeHidesAndAnnouncesOnce();
     void dragMovesTheWindowWithTheLeftButtonOnly();
 
@@ -356,6 +360,14 @@ void TestPrefpaneWidgets::settingsWindowLayout()
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
     auto *panel = w.findChild<QWidget *>("KSettingWidget_m_pwndMian");
     QCOMPARE(panel->geometry(), QRect(12, 12, 800, 520));
+    // A soft shadow in the margin, darkest next to the panel, clear at the window's edge.
+    const QImage look = w.grab().toImage();
+    QCOMPARE(look.pixelColor(0, 272).alpha(), 0);
+    QVERIFY(look.pixelColor(4, 272).alpha() < look.pixelColor(8, 272).alpha());
+    QVERIFY(look.pixelColor(8, 272).alpha() < look.pixelColor(11, 272).alpha());
+    QVERIFY(qAbs(look.pixelColor(11, 272).alpha() - 24) <= 4);
+    QCOMPARE(look.pixelColor(412, 11).alpha(), look.pixelColor(11, 272).alpha());
+    QCOMPARE(look.pixelColor(412, 500), QColor(Qt::white));
     auto *title = w.findChild<KTitleBarWidget *>();
     QCOMPARE(title->geometry(), QRect(12, 12, 800, 50));
     QCOMPARE(title->findChild<QLabel *>("QLabel_title")->text(), QString("设置"));
@@ -396,6 +408,58 @@ void TestPrefpaneWidgets::tabsSwitchPagesAndEveryAboutClickIsReported()
     QCOMPARE(stack->currentIndex(), 0);
     QCOMPARE(topicTab->styleSheet(), checkedStyle);
     QCOMPARE(about.count(), 2);
+}
+
+// What the teacher sees after each change on the background page is what the window paints
+// whole, with every swatch in its colour.
+void TestPrefpaneWidgets::pageStaysWholeAfterEachChange_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < 18; ++i)
+        QTest::addRow("colour %d", i) << QStringLiteral("colour") << i;
+    QTest::newRow("slider drag") << QStringLiteral("slider") << 0;
+    QTest::newRow("restore defaults") << QStringLiteral("restore") << 0;
+    QTest::newRow("about and back") << QStringLiteral("tabs") << 0;
+}
+
+void TestPrefpaneWidgets::pageStaysWholeAfterEachChange()
+{
+    QFETCH(QString, control);
+    QFETCH(int, index);
+    QVERIFY(writeFile(settingsFile(), settingsText("2", "188", "212", "60")));
+    KSettingWidget w;
+    w.move(300, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    if (control == "colour") {
+        QTest::mouseClick(swatch(&w, index), Qt::LeftButton);
+        QCOMPARE(checkedSwatch(&w), index);
+    } else if (control == "slider") {
+        auto *slider = w.findChild<KSlider *>("QSlider_transparent");
+        const int y = slider->height() / 2;
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 4, y));
+        for (int x = slider->width() / 4; x < slider->width() * 3 / 4; x += 40)
+            sendMouse(slider, QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, y));
+        QVERIFY(slider->value() > 60);
+    } else if (control == "restore") {
+        QTest::mouseClick(w.findChild<QPushButton *>("QPushButton_ok"), Qt::LeftButton);
+        QCOMPARE(checkedSwatch(&w), 0);
+    } else {
+        QTest::mouseClick(w.findChild<QPushButton *>("QPushButton_m_pbtnAbout"), Qt::LeftButton);
+        QVERIFY_REPAINTED(&w);
+        QTest::mouseClick(w.findChild<QPushButton *>("QPushButton_m_pbtnTopic"), Qt::LeftButton);
+    }
+    QVERIFY_REPAINTED(&w);
+
+    const QImage shot = tw::testkit::screenshot();
+    const QStringList palette = TopicSettings::getInstance()->getColorList();
+    for (int i = 0; i < palette.size(); ++i) {
+        const QPoint centre = swatch(&w, i)->mapToGlobal(swatch(&w, i)->rect().center());
+        QCOMPARE(tw::testkit::countNear(shot, QRect(centre, QSize(1, 1)), QColor(palette.at(i))), 1);
+    }
 }
 
 void TestPrefpaneWidgets::closeHidesAndAnnouncesOnce()

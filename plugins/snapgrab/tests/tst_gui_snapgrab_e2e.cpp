@@ -18,6 +18,8 @@
 
 #include "NotestoreClassroom.h"
 
+#include <testkit/RepaintCheck.h>
+
 // Helpers report failures themselves; the test function stops after a failed step.
 #define STEP(call)                     \
     do {                               \
@@ -356,11 +358,17 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     QTest::qWait(300);
     QVERIFY(storedFiles().isEmpty());
 
-    // The right-bottom corner dragged up and left; then "数学" and OK.
+    // The right-bottom corner dragged up and left; then "数学" and OK. The tool shows what it
+    // paints whole after each.
+    tw::testkit::RepaintOptions tool;
+    tool.nPid = m_corvane.processId();
     const QPoint offset(-300, -200);
     STEP(dragBy(kPicture.bottomRight() + QPoint(1, 1), offset));
     QTest::qWait(300);
-    STEP(confirmWithLesson("hid_screenshot_math"));
+    QVERIFY_REPAINTED_AT_WITH(kScreen, tool);
+    STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_math_nor.png")));
+    QVERIFY_REPAINTED_AT_WITH(kScreen, tool);
+    STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_nor.png")));
 
     QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(storedFiles().size(), 1, 10000);

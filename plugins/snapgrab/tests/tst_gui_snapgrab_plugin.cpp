@@ -21,6 +21,8 @@
 #include "KScreenshotViewController.h"
 #include "Snapgrab.h"
 
+#include <testkit/RepaintCheck.h>
+
 namespace {
 QString configDir()
 {
@@ -207,6 +209,7 @@ void TestSnapgrabPlugin::confirmLesson(const QString &lesson)
     QAbstractButton *pLesson = barButton(lesson);
     QVERIFY(pLesson);
     pLesson->click();
+    QVERIFY_REPAINTED(pLesson);
     QAbstractButton *pOk = nullptr;
     for (const char *t : {"发作业", "发值日", "发通知"})
         if (!pOk)
@@ -359,6 +362,7 @@ void TestSnapgrabPlugin::confirmPressedTwiceSendsOnce()
     QAbstractButton *pLesson = barButton(QStringLiteral("值日"));
     QVERIFY(pLesson);
     pLesson->click();
+    QVERIFY_REPAINTED(pLesson);
     QPointer<QAbstractButton> pOk = barButton(QStringLiteral("发值日"));
     QVERIFY(pOk);
     pOk->click();
@@ -514,6 +518,7 @@ void TestSnapgrabPlugin::resultScreens()
     QVERIFY(c->toastWidget());
     QTRY_VERIFY(c->toastWidget()->isVisible());
     QCOMPARE(toastTexts().mid(toastTexts().size() - texts.size()), texts);
+    QVERIFY_REPAINTED(c->toastWidget());
 
     QPointer<QWidget> pToast = c->toastWidget();
     if (button.isEmpty()) {

@@ -20,6 +20,8 @@
 #include "KRollImageWidget.h"
 #include "KTitleBarWidget.h"
 
+#include <testkit/RepaintCheck.h>
+
 namespace {
 
 QString picture(const QTemporaryDir &dir, const QString &name, const QColor &colour)
@@ -315,6 +317,8 @@ void TestGuidanceWidgets::overlayWalksThreeStepsAndFinishes()
     for (int step = 1; step <= 3; ++step) {
         QCOMPARE(ui.step(), step);
         QCOMPARE(finished.count(), 0);
+        QVERIFY_REPAINTED(ui.guidanceWidget());
+        QVERIFY_REPAINTED(cue);
         QTest::mouseClick(cue, Qt::LeftButton, Qt::NoModifier, nextAreas[step - 1]);
     }
     QCOMPARE(finished.count(), 1);
@@ -392,6 +396,12 @@ void TestGuidanceWidgets::guidePlaysThenShowsButtons()
     QTest::qWait(1300);
     QCOMPARE(guide.currentIndex(), 3);
     QCOMPARE(pictures[0]->pos(), QPoint(0, 0));
+    // At rest, and with the pointer over each button, it shows what it paints whole.
+    QVERIFY_REPAINTED(&guide);
+    for (QPushButton *b : buttons->findChildren<QPushButton *>()) {
+        QTest::mouseMove(b);
+        QVERIFY_REPAINTED(&guide);
+    }
 }
 
 void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
@@ -417,6 +427,7 @@ void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
     QTRY_COMPARE(guide.currentIndex(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
     QCOMPARE(guide.currentIndex(), 3);
+    QVERIFY_REPAINTED(&guide);
 }
 
 void TestGuidanceWidgets::guideCloses_data()

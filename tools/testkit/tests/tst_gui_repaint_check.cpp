@@ -191,7 +191,10 @@ void TestRepaintCheck::otherProgramsWindowPaintsWholeWhenNudged()
     QVERIFY(!stale.bOk);
     QVERIFY(stale.rcChanged.intersects(Swatches::swatch(3)));
     QTRY_COMPARE_WITH_TIMEOUT(w.size(), area.size(), 10000);
-    QVERIFY_REPAINTED_ON_SCREEN(area, [&area] { QVERIFY(tw::testkit::nudgeWindowSize(area)); });
+    QVERIFY_REPAINTED_AT(area);
+    const tw::testkit::RepaintResult nowhere = tw::testkit::checkWindowRepaintOnScreen(area.translated(0, 5));
+    QVERIFY(!nowhere.bOk);
+    QVERIFY(nowhere.message().startsWith("no window shown at"));
 }
 
 QTEST_MAIN(TestRepaintCheck)

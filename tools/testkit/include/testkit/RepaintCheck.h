@@ -4,8 +4,9 @@
 // stale after a partial update fails it; a running animation or a blinking caret is let
 // through only where the caller says so (ignored areas, a few changed pixels).
 //
-//   QVERIFY_REPAINTED(&window);                              // a window of this process
-//   QVERIFY_REPAINTED_ON_SCREEN(area, [&] { ...; });         // another program's window
+//   QVERIFY_REPAINTED(&window);                  // a window of this process
+//   QVERIFY_REPAINTED_AT(QRect(x, y, w, h));     // another program's window there
+//   QVERIFY_REPAINT_RESULT(checkRepaintOnScreen(area, paintWhole));   // ... made whole your way
 #include "ScreenProbe.h"
 
 #include <QtCore/QCoreApplication>
@@ -39,6 +40,8 @@ struct RepaintOptions {
     int nSettleMs = 5000;
     // How long a picture must stay the same to count as at rest.
     int nSteadyMs = 250;
+    // Another program's window: only a window of this process counts (0: any).
+    qint64 nPid = 0;
 };
 
 struct RepaintResult {
@@ -187,58 +190,74 @@ inline RepaintResult checkRepaintOnScreen(const QRect &area, const std::function
     return r;
 }
 
-// The X window of any program whose top-left corner and size are `rect`, 0 when none is shown.
-inline qulonglong windowAt(const QRect &rect)
+inline QString xdotoolOutput(const QStringList &args)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), QString()});
-    search.waitForFinished(10000);
-    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
-        if (id.trimmed().isEmpty())
-            continue;
-        QProcess geo;
-        geo.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                              QString::fromLatin1(id.trimmed())});
-        geo.waitForFinished(10000);
-        QRect g;
-        for (const QByteArray &line : geo.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> kv = line.trimmed().split('=');
-            if (kv.size() != 2)
-                continue;
-            if (kv[0] == "X")
-                g.moveLeft(kv[1].toInt());
-            else if (kv[0] == "Y")
-                g.moveTop(kv[1].toInt());
-            else if (kv[0] == "WIDTH")
-                g.setWidth(kv[1].toInt());
-            else if (kv[0] == "HEIGHT")
-                g.setHeight(kv[1].toInt());
-        }
-        if (g == rect)
-            return id.trimmed().toULongLong();
-    }
-    return 0;
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromLatin1(p.readAllStandardOutput());
 }
 
-// Makes another program's window paint itself whole from outside: a toolkit repaints every
-// widget when its window changes size, so the window grows by a pixel and returns. Waits for
-// each step on the window's own geometry.
-inline bool nudgeWindowSize(const QRect &rect)
+// The X windows whose top-left corner and size are `rect`, of process `pid` or of any program
+// (0).
+inline QList<qulonglong> windowsAt(const QRect &rect, qint64 pid = 0)
 {
-    const qulonglong id = windowAt(rect);
-    if (!id)
+    QList<qulonglong> found;
+    const QString ids = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QString()});
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QRect g;
+        const QString geometry =
+            xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.trimmed()});
+        for (const QString &line : geometry.split(QLatin1Char('\n'))) {
+            const QStringList kv = line.trimmed().split(QLatin1Char('='));
+            if (kv.size() != 2)
+                continue;
+            if (kv[0] == QLatin1String("X"))
+                g.moveLeft(kv[1].toInt());
+            else if (kv[0] == QLatin1String("Y"))
+                g.moveTop(kv[1].toInt());
+            else if (kv[0] == QLatin1String("WIDTH"))
+                g.setWidth(kv[1].toInt());
+            else if (kv[0] == QLatin1String("HEIGHT"))
+                g.setHeight(kv[1].toInt());
+        }
+        if (g != rect)
+            continue;
+        if (pid && xdotoolOutput({QStringLiteral("getwindowpid"), id.trimmed()}).trimmed() != QString::number(pid))
+            continue;
+        found << id.trimmed().toULongLong();
+    }
+    return found;
+}
+
+inline qulonglong windowAt(const QRect &rect, qint64 pid = 0)
+{
+    const QList<qulonglong> all = windowsAt(rect, pid);
+    return all.isEmpty() ? 0 : all.first();
+}
+
+// Makes other programs' windows at `rect` paint themselves whole from outside: a toolkit
+// repaints every widget when its window changes size, so each window there grows by a pixel and
+// returns. Waits for each step on the windows' own geometry.
+inline bool nudgeWindowSize(const QRect &rect, qint64 pid = 0)
+{
+    const QList<qulonglong> ids = windowsAt(rect, pid);
+    if (ids.isEmpty())
         return false;
-    auto resize = [id](const QSize &s) {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("windowsize"), QString::number(id), QString::number(s.width()),
-                                  QString::number(s.height())})
-            == 0;
+    auto resize = [&ids](const QSize &s) {
+        for (qulonglong id : ids)
+            if (QProcess::execute(QStringLiteral("xdotool"),
+                                  {QStringLiteral("windowsize"), QString::number(id), QString::number(s.width()),
+                                   QString::number(s.height())})
+                != 0)
+                return false;
+        return true;
     };
-    auto waitFor = [](const QRect &g) {
+    auto waitFor = [&ids, pid](const QRect &g) {
         QElapsedTimer t;
         t.start();
-        while (!windowAt(g)) {
+        while (windowsAt(g, pid).size() < ids.size()) {
             if (t.elapsed() > 10000)
                 return false;
             QTest::qWait(50);
@@ -256,19 +275,33 @@ inline bool nudgeWindowSize(const QRect &rect)
     return resize(rect.size()) && waitFor(rect);
 }
 
+// Another program's window with exactly the geometry `rect`, made to paint whole by a nudge.
+inline RepaintResult checkWindowRepaintOnScreen(const QRect &rect, const RepaintOptions &o = {})
+{
+    bool nudged = false;
+    RepaintResult r = checkRepaintOnScreen(rect, [&nudged, &rect, &o] { nudged = nudgeWindowSize(rect, o.nPid); }, o);
+    if (!nudged) {
+        r.bOk = false;
+        r.strProblem = QStringLiteral("no window shown at (%1,%2 %3x%4) to repaint")
+                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    }
+    return r;
+}
+
 } // namespace testkit
 } // namespace tw
 
-#define QVERIFY_REPAINTED_WITH(widget, options)                                                         \
+// Fails the test with the check's own account when `result` is not a pass.
+#define QVERIFY_REPAINT_RESULT(result)                                                                  \
     do {                                                                                                \
-        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaint((widget), (options));   \
+        const tw::testkit::RepaintResult twRepaint_ = (result);                                         \
         QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
     } while (false)
+
+#define QVERIFY_REPAINTED_WITH(widget, options) QVERIFY_REPAINT_RESULT(tw::testkit::checkRepaint((widget), (options)))
 #define QVERIFY_REPAINTED(widget) QVERIFY_REPAINTED_WITH(widget, tw::testkit::RepaintOptions())
 
-// Another program's window at `area` of the screen; `paintWhole` makes it paint itself whole.
-#define QVERIFY_REPAINTED_ON_SCREEN(area, paintWhole)                                                   \
-    do {                                                                                                \
-        const tw::testkit::RepaintResult twRepaint_ = tw::testkit::checkRepaintOnScreen((area), (paintWhole)); \
-        QVERIFY2(twRepaint_.bOk, qPrintable(twRepaint_.message()));                                     \
-    } while (false)
+// Another program's window with exactly the geometry `rect` (nudged to paint itself whole).
+#define QVERIFY_REPAINTED_AT_WITH(rect, options)                                                        \
+    QVERIFY_REPAINT_RESULT(tw::testkit::checkWindowRepaintOnScreen((rect), (options)))
+#define QVERIFY_REPAINTED_AT(rect) QVERIFY_REPAINTED_AT_WITH(rect, tw::testkit::RepaintOptions())
