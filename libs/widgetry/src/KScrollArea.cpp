@@ -249,6 +249,9 @@ KScrollArea::KScrollArea(QWidget *parent)
     d->m_pVerticalBar->setFixedWidth(Screenmetrics::getRatioValue(8));
     d->m_pHorizontalBar = new KScrollBar(Qt::Horizontal, this);
     d->m_pHorizontalBar->setFixedHeight(Screenmetrics::getRatioValue(8));
+    // Until content is laid out there is nothing to show where the bars would be.
+    d->m_pVerticalBar->hide();
+    d->m_pHorizontalBar->hide();
 
     d->m_pScrolledWidget = new KScrolledWidget(this);
     d->m_pScrolledWidget->setStyleSheet(QStringLiteral("border:0px solid gray"));
