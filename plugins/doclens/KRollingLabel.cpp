@@ -3,8 +3,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include <tw/seams.h>
-
 #include "Screenmetrics.h"
 
 KRollingLabel::KRollingLabel(QWidget *parent, bool bZoom)
@@ -84,13 +82,13 @@ bool KRollingLabel::initPicture()
         return false;
     const int w = m_size.nPictureWidth;
     if (m_nCount <= 1) {
-        m_bSingle = true;
+        m_pRing->setSingle(true);
         showPicture(1, first);
         for (int i = 0; i < 3; ++i)
             m_pRing->page(i)->move((i - 1) * w, 0);
         return false;
     }
-    m_bSingle = false;
+    m_pRing->setSingle(false);
     const int previous = Widgetry::KPageRing::previousIndex(m_nNumOfPage, m_nCount);
     const int next = Widgetry::KPageRing::nextIndex(m_nNumOfPage, m_nCount);
     const int indexes[3] = {previous, m_nNumOfPage, next};
@@ -195,69 +193,35 @@ void KRollingLabel::reverseAdjustPosAni(bool)
 
 void KRollingLabel::mousePressEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        m_bPressed = true;
-        return;
-    }
-    if (m_pRing->isAnimating())
-        return;
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_nPressTime = quint32(tw::tickCount());
-    m_bPressed = true;
-    m_ptPress = event->globalPos();
-    m_pRing->recordPress();
+    m_pRing->pointerPress(event);
 }
 
 void KRollingLabel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        if (m_bPressed)
-            m_bMoved = true;
-        return;
-    }
-    if (m_pRing->isAnimating() || !m_bPressed)
-        return;
-    m_bMoved = true;
-    m_ptMove = event->globalPos();
-    m_pRing->dragBy(m_ptMove.x() - m_ptPress.x());
+    m_pRing->pointerMove(event);
 }
 
 void KRollingLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        m_bPressed = false;
-        if (m_bMoved)
-            m_bMoved = false;
-        else
-            click(event);
+    qint64 nPressDuration = 0;
+    const auto eAction =
+        m_pRing->pointerRelease(event, m_nSlipTime, Screenmetrics::getRatioValue(20), &nPressDuration);
+    switch (eAction) {
+    case Widgetry::KPageRing::ERA_None:
         return;
-    }
-    if (m_pRing->isAnimating())
-        return;
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_bPressed = false;
-    if (!m_bMoved) {
+    case Widgetry::KPageRing::ERA_Tap:
         click(event);
         return;
+    default:
+        break;
     }
-    m_bMoved = false;
-    const int dx = m_ptMove.x() - m_ptPress.x();
-    m_nPressDuration = quint32(tw::tickCount()) - m_nPressTime;
-    LOG4CXX_INFO(m_logger, QStringLiteral("timeduration:%1").arg(m_nPressDuration).toStdString());
-    const int threshold = Screenmetrics::getRatioValue(20);
-    switch (Widgetry::KPageRing::releaseAction(dx, int(m_nPressDuration), m_nSlipTime, width(), threshold)) {
-    case Widgetry::KPageRing::ERA_Next:
+    LOG4CXX_INFO(m_logger, QStringLiteral("timeduration:%1").arg(nPressDuration).toStdString());
+    if (eAction == Widgetry::KPageRing::ERA_Next)
         adjustPosAnimation(true);
-        break;
-    case Widgetry::KPageRing::ERA_Previous:
+    else if (eAction == Widgetry::KPageRing::ERA_Previous)
         adjustPosAnimation(false);
-        break;
-    case Widgetry::KPageRing::ERA_SnapBack:
+    else
         reverseAdjustPosAni(false);
-        break;
-    }
     emit sigPictureSlide();
 }
 

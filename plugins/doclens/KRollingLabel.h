@@ -74,23 +74,16 @@ private:
     void click(QMouseEvent *event);
 
     QPushButton *m_pCloseBtn = nullptr;
-    QPoint m_ptPress;
-    QPoint m_ptMove;
     KFileViewerData *m_pData = nullptr;
     FvRollingSize m_size;
     Widgetry::KPageRing *m_pRing = nullptr;
     int m_nPage = 0;
     int m_nNumOfPage = 0;
-    bool m_bMoved = false;
-    bool m_bPressed = false;
-    bool m_bSingle = false;
     bool m_bClosing = false;
     bool m_bZoom = false;
     bool m_bLoading = false;
     QString m_strErrorPicture;
     log4cxx::LoggerPtr m_logger;
-    quint32 m_nPressTime = 0;
-    quint32 m_nPressDuration = 0;
     int m_nSlipTime = 300;
     int m_nCount = 0;
     FvParas m_paras;

@@ -3,8 +3,11 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+
+#include <tw/seams.h>
 
 namespace WIDGETRY_NAMESPACE {
 
@@ -47,24 +50,34 @@ void KPageRing::slide(bool bNext)
 {
     m_bAnimating = true;
     m_bLastNext = bNext;
-    if (!m_pSlideGroup) {
-        m_pSlideGroup = new QParallelAnimationGroup(this);
-        connect(m_pSlideGroup, &QParallelAnimationGroup::finished, this, &KPageRing::onSlideFinished);
+    animatePages(true, bNext);
+}
+
+void KPageRing::animatePages(bool bSlide, bool bNext)
+{
+    QParallelAnimationGroup *&pGroup = bSlide ? m_pSlideGroup : m_pSnapGroup;
+    QPropertyAnimation **ppAnimations = bSlide ? m_pSlide : m_pSnap;
+    if (!pGroup) {
+        pGroup = new QParallelAnimationGroup(this);
+        connect(pGroup, &QParallelAnimationGroup::finished, this,
+                bSlide ? &KPageRing::onSlideFinished : &KPageRing::onSnapBackFinished);
     }
     const int w = m_pageSize.width();
     const int h = m_pageSize.height();
-    const int nDuration = remainingDuration(middlePage()->x(), w, 300);
+    const int nDuration = remainingDuration(middlePage()->x(), w, bSlide ? 300 : 200);
     for (int p = 0; p < 3; ++p) {
         const int k = m_nOrder[p];
-        if (!m_pSlide[k]) {
-            m_pSlide[k] = new QPropertyAnimation(m_pPage[k], "geometry", this);
-            m_pSlideGroup->addAnimation(m_pSlide[k]);
+        if (!ppAnimations[k]) {
+            ppAnimations[k] = new QPropertyAnimation(m_pPage[k], "geometry", this);
+            pGroup->addAnimation(ppAnimations[k]);
         }
-        m_pSlide[k]->setStartValue(QRect(m_pPage[k]->x(), 0, w, h));
-        m_pSlide[k]->setEndValue(bNext ? QRect((p - 2) * w, 0, w, h) : QRect(p * w, 0, w, h));
-        m_pSlide[k]->setDuration(nDuration);
+        // A slide moves every page one page on; a snap-back returns them to (p − 1)·W.
+        const int nEndX = !bSlide ? (p - 1) * w : bNext ? (p - 2) * w : p * w;
+        ppAnimations[k]->setStartValue(QRect(m_pPage[k]->x(), 0, w, h));
+        ppAnimations[k]->setEndValue(QRect(nEndX, 0, w, h));
+        ppAnimations[k]->setDuration(nDuration);
     }
-    m_pSlideGroup->start();
+    pGroup->start();
 }
 
 void KPageRing::onSlideFinished()
@@ -92,24 +105,7 @@ void KPageRing::onSlideFinished()
 void KPageRing::snapBack()
 {
     m_bAnimating = true;
-    if (!m_pSnapGroup) {
-        m_pSnapGroup = new QParallelAnimationGroup(this);
-        connect(m_pSnapGroup, &QParallelAnimationGroup::finished, this, &KPageRing::onSnapBackFinished);
-    }
-    const int w = m_pageSize.width();
-    const int h = m_pageSize.height();
-    const int nDuration = remainingDuration(middlePage()->x(), w, 200);
-    for (int p = 0; p < 3; ++p) {
-        const int k = m_nOrder[p];
-        if (!m_pSnap[k]) {
-            m_pSnap[k] = new QPropertyAnimation(m_pPage[k], "geometry", this);
-            m_pSnapGroup->addAnimation(m_pSnap[k]);
-        }
-        m_pSnap[k]->setStartValue(QRect(m_pPage[k]->x(), 0, w, h));
-        m_pSnap[k]->setEndValue(QRect((p - 1) * w, 0, w, h));
-        m_pSnap[k]->setDuration(nDuration);
-    }
-    m_pSnapGroup->start();
+    animatePages(false, false);
 }
 
 void KPageRing::onSnapBackFinished()
@@ -125,10 +121,55 @@ void KPageRing::repaintPages()
         pPage->repaint();
 }
 
-void KPageRing::recordPress()
+void KPageRing::pointerPress(const QMouseEvent *event)
 {
+    if (m_bSingle) {
+        m_bPressed = true;
+        return;
+    }
+    if (m_bAnimating || event->button() != Qt::LeftButton)
+        return;
+    m_nPressTick = tw::tickCount();
+    m_bPressed = true;
+    m_ptPress = event->globalPos();
     for (int i = 0; i < 3; ++i)
         m_ptOrigin[i] = m_pPage[i]->pos();
+}
+
+void KPageRing::pointerMove(const QMouseEvent *event)
+{
+    if (m_bSingle) {
+        if (m_bPressed)
+            m_bMoved = true;
+        return;
+    }
+    if (m_bAnimating || !m_bPressed)
+        return;
+    m_bMoved = true;
+    m_ptCurrent = event->globalPos();
+    dragBy(m_ptCurrent.x() - m_ptPress.x());
+}
+
+KPageRing::EReleaseAction KPageRing::pointerRelease(const QMouseEvent *event, int nQuickLimit, int nMinDistance,
+                                                    qint64 *pnElapsed)
+{
+    if (m_bSingle) {
+        m_bPressed = false;
+        if (!m_bMoved)
+            return ERA_Tap;
+        m_bMoved = false;
+        return ERA_None;
+    }
+    if (m_bAnimating || event->button() != Qt::LeftButton)
+        return ERA_None;
+    m_bPressed = false;
+    if (!m_bMoved)
+        return ERA_Tap;
+    m_bMoved = false;
+    const qint64 nElapsed = tw::tickCount() - m_nPressTick;
+    if (pnElapsed)
+        *pnElapsed = nElapsed;
+    return releaseAction(m_ptCurrent.x() - m_ptPress.x(), nElapsed, nQuickLimit, m_pHost->width(), nMinDistance);
 }
 
 void KPageRing::dragBy(int dx)

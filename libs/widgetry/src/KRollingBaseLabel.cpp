@@ -2,8 +2,6 @@
 
 #include <QMouseEvent>
 
-#include <tw/seams.h>
-
 #include "WidgetryLog_p.h"
 #include "widgetry/KPageRing.h"
 
@@ -56,7 +54,7 @@ void KRollingBaseLabel::initSerialNumbers()
         nPrevious = KPageRing::previousIndex(m_nCurrent, m_nCount);
     } else {
         // Never cleared again: a list that grows later still does not drag.
-        m_bSingle = true;
+        m_pRing->setSingle(true);
     }
     m_lstIndexes = {nPrevious, m_nCurrent, nNext};
 }
@@ -140,53 +138,22 @@ void KRollingBaseLabel::updataPictureMap(int nLabel, bool bNext)
 
 void KRollingBaseLabel::mousePressEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        m_bPressed = true;
-        return;
-    }
-    if (m_pRing->isAnimating() || event->button() != Qt::LeftButton)
-        return;
-    m_nPressTick = tw::tickCount();
-    m_bPressed = true;
-    m_ptPress = event->globalPos();
-    m_pRing->recordPress();
+    m_pRing->pointerPress(event);
 }
 
 void KRollingBaseLabel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        if (m_bPressed)
-            m_bMoved = true;
-        return;
-    }
-    if (m_pRing->isAnimating() || !m_bPressed)
-        return;
-    m_bMoved = true;
-    m_ptCurrent = event->globalPos();
-    m_pRing->dragBy(m_ptCurrent.x() - m_ptPress.x());
+    m_pRing->pointerMove(event);
 }
 
 void KRollingBaseLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_bSingle) {
-        m_bPressed = false;
-        if (m_bMoved)
-            m_bMoved = false;
-        else if (m_nCount > 0)
+    switch (m_pRing->pointerRelease(event, m_nQuickLimit, m_nSlideMinDistance)) {
+    case KPageRing::ERA_Tap:
+        // Nothing to report without pictures.
+        if (m_nCount > 0)
             emit sigClicked(m_nCurrent);
-        return;
-    }
-    if (m_pRing->isAnimating() || event->button() != Qt::LeftButton)
-        return;
-    m_bPressed = false;
-    if (!m_bMoved) {
-        emit sigClicked(m_nCurrent);
-        return;
-    }
-    m_bMoved = false;
-    const int dx = m_ptCurrent.x() - m_ptPress.x();
-    m_nElapsed = tw::tickCount() - m_nPressTick;
-    switch (KPageRing::releaseAction(dx, m_nElapsed, m_nQuickLimit, width(), m_nSlideMinDistance)) {
+        break;
     case KPageRing::ERA_Next:
         adjustPosAnimation(true);
         break;
@@ -195,6 +162,8 @@ void KRollingBaseLabel::mouseReleaseEvent(QMouseEvent *event)
         break;
     case KPageRing::ERA_SnapBack:
         reverseAdjustPosAni(false);
+        break;
+    case KPageRing::ERA_None:
         break;
     }
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "WidgetryTestPictures.h"
+
 #include <widgetry/KVerticalListWithBackGroundWidget.h>
 
 using namespace WIDGETRY_NAMESPACE;
@@ -30,11 +32,7 @@ struct Pictures
 
     QString save(const QString &strName, QSize size, const QColor &colour)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString strPath = dir.filePath(strName);
-        image.save(strPath);
-        return strPath;
+        return saveFlatPicture(dir, strName, size, colour);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "WidgetryTestPictures.h"
+
 #include <tw/seams.h>
 #include <widgetry/KMultipositionContainerWidget.h>
 #include <widgetry/KPageRing.h>
@@ -39,11 +41,7 @@ struct PictureFolder
     }
     QString save(const QString &strName, QSize size, const QColor &colour)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString strPath = dir.filePath(strName);
-        image.save(strPath);
-        return strPath;
+        return saveFlatPicture(dir, strName, size, colour);
     }
 };
 

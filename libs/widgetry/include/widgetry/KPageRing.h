@@ -12,6 +12,7 @@
 #include "widgetry_global.h"
 
 class QLabel;
+class QMouseEvent;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class QWidget;
@@ -22,7 +23,7 @@ class WIDGETRY_EXPORT KPageRing : public QObject
 {
     Q_OBJECT
 public:
-    enum EReleaseAction { ERA_SnapBack, ERA_Next, ERA_Previous };
+    enum EReleaseAction { ERA_SnapBack, ERA_Next, ERA_Previous, ERA_Tap, ERA_None };
 
     // Page label i is a child of pHost at (i·W − W, 0), its picture label a child of it.
     KPageRing(QWidget *pHost, QSize pageSize);
@@ -46,9 +47,17 @@ public:
     void slide(bool bNext);
     // Back to the resting places; the shorter the drag, the longer it takes.
     void snapBack();
-    // Drags: the pages' positions at the press, then each move shifts them by dx (within ±W).
-    void recordPress();
-    void dragBy(int dx);
+    // A list of at most one picture: the pages never move and a tap may come from any button.
+    void setSingle(bool bSingle) { m_bSingle = bSingle; }
+    bool isSingle() const { return m_bSingle; }
+    // The pointer over the pages: a left press starts a drag, moves shift the pages with it
+    // (within one page), and the release says what the pager is to do: a tap, nothing, or
+    // after a drag a slide or a snap-back (pnElapsed: how long the press lasted, in ms).
+    // Ignored while a slide or snap-back runs.
+    void pointerPress(const QMouseEvent *event);
+    void pointerMove(const QMouseEvent *event);
+    EReleaseAction pointerRelease(const QMouseEvent *event, int nQuickLimit, int nMinDistance,
+                                  qint64 *pnElapsed = nullptr);
 
     // The picture centred in label nLabel's picture label, within area from the page's top
     // left (the whole page when invalid); a null picture empties the label.
@@ -78,13 +87,21 @@ signals:
 private:
     void onSlideFinished();
     void onSnapBackFinished();
+    void animatePages(bool bSlide, bool bNext);
     void repaintPages();
+    void dragBy(int dx);
 
     QWidget *m_pHost = nullptr;
     QSize m_pageSize;
     QLabel *m_pPage[3] = {};
     QLabel *m_pPicture[3] = {};
     QPoint m_ptOrigin[3];
+    QPoint m_ptPress;
+    QPoint m_ptCurrent;
+    qint64 m_nPressTick = 0;
+    bool m_bPressed = false;
+    bool m_bMoved = false;
+    bool m_bSingle = false;
     int m_nOrder[3] = {0, 1, 2};
     bool m_bAnimating = false;
     bool m_bLastNext = true;

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QList>
-#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -56,14 +55,7 @@ private:
     QSize m_pageSize;
     QString m_strDefaultPath;
     WIDGETRY_NAMESPACE::KPageRing *m_pRing = nullptr;
-    bool m_bMoved = false;
-    bool m_bPressed = false;
-    QPoint m_ptPress;
-    QPoint m_ptCurrent;
     QList<int> m_lstIndexes;
-    bool m_bSingle = false;
     int m_nCount = 0;
     int m_nQuickLimit = 300;
-    qint64 m_nPressTick = 0;
-    qint64 m_nElapsed = 0;
 };
