@@ -49,8 +49,9 @@ QStringList drawPictures(QWidget *pOwner, const QList<QSize> &lstSizes, bool bNu
         if (bNumbered)
             painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i + 1));
         painter.end();
-        const QString strPath = pDir->filePath(QStringLiteral("picture%1.png").arg(i + 1));
-        image.save(strPath);
+        // Drawn here at run time, not by the manifests: a plain name, the format given.
+        const QString strPath = pDir->filePath(QStringLiteral("picture%1").arg(i + 1));
+        image.save(strPath, "PNG");
         lstPaths << strPath;
     }
     return lstPaths;
