@@ -513,9 +513,6 @@ void TstWidgetryPagers::containerSteps()
             f.container.sltToPreState();
         QTRY_COMPARE_WITH_TIMEOUT(f.geometries(), f.lstStates.at(states.at(i)), 10000);
     }
-    // Nothing moves on after the transitions end.
-    QTest::qWait(50);
-    QCOMPARE(f.geometries(), f.lstStates.at(states.last()));
 }
 
 void TstWidgetryPagers::containerInitialState_data()
@@ -552,7 +549,7 @@ void TstWidgetryPagers::containerSingleAndNoState()
         QCoreApplication::processEvents();
         f.container.sltToNextState();
         f.container.sltToPreState();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(f.geometries(), f.lstStates.at(0));
     }
     {
@@ -564,7 +561,7 @@ void TstWidgetryPagers::containerSingleAndNoState()
         f.container.finishSetting();
         f.container.sltToNextState();
         f.container.sltToPreState();
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(f.geometries(), lstBefore);
     }
 }

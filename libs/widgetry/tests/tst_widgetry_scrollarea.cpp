@@ -125,6 +125,8 @@ private slots:
     void hideForeverHidesUntilNextLayout();
     void noContentNoScroll();
     void scrollEventEmitsEvenWithoutChange();
+    void gestureSelection_data();
+    void gestureSelection();
 
     void gridPositions_data();
     void gridPositions();
@@ -432,6 +434,53 @@ void TstWidgetryScrollArea::scrollEventEmitsEvenWithoutChange()
     QApplication::sendEvent(pScrolled, &beyond);
     QCOMPARE(f.pContent->y(), -600);
     QCOMPARE(bar(f.area, Qt::Vertical)->value(), 600);
+}
+
+void TstWidgetryScrollArea::gestureSelection_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("scrolls");
+
+    QTest::newRow("left mouse, left button") << 2 << int(Qt::LeftButton) << true;
+    QTest::newRow("left mouse, right button") << 2 << int(Qt::RightButton) << false;
+    QTest::newRow("right mouse, right button") << 3 << int(Qt::RightButton) << true;
+    QTest::newRow("right mouse, left button") << 3 << int(Qt::LeftButton) << false;
+    QTest::newRow("middle mouse, middle button") << 4 << int(Qt::MiddleButton) << true;
+    QTest::newRow("touch, left button") << 1 << int(Qt::LeftButton) << false;
+    QTest::newRow("none, left button") << 0 << int(Qt::LeftButton) << false;
+    QTest::newRow("unknown value, left button") << 9 << int(Qt::LeftButton) << false;
+    QTest::newRow("negative value, left button") << -2 << int(Qt::LeftButton) << false;
+}
+
+void TstWidgetryScrollArea::gestureSelection()
+{
+    QFETCH(int, type);
+    QFETCH(int, button);
+    QFETCH(bool, scrolls);
+
+    AreaFixture f(QSize(400, 1500));
+    f.area.setScrollerGestureType(EScrollerGestureType(type));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QWidget *pScrolled = scrolledPart(f.area);
+
+    const auto mouseButton = Qt::MouseButton(button);
+    const QPoint start(200, 200);
+    QTest::mousePress(pScrolled, mouseButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint pos = start - QPoint(0, 10 * i);
+        QMouseEvent move(QEvent::MouseMove, pos, pScrolled->mapToGlobal(pos), Qt::NoButton, mouseButton, Qt::NoModifier);
+        QApplication::sendEvent(pScrolled, &move);
+    }
+    // The recogniser hands the moves to the scroller as they come: a scroller that did not
+    // start dragging by now never moves the content.
+    QCOMPARE(f.scroller()->state(), scrolls ? QScroller::Dragging : QScroller::Inactive);
+    if (scrolls)
+        QTRY_COMPARE_WITH_TIMEOUT(f.pContent->y(), -100, 10000);
+    else
+        QCOMPARE(f.pContent->y(), 0);
+    QTest::mouseRelease(pScrolled, mouseButton, Qt::NoModifier, start - QPoint(0, 100));
+    QVERIFY(f.waitIdle());
 }
 
 // ---------------------------------------------------------------------------------------------
