@@ -93,6 +93,21 @@ struct TickClock
     ~TickClock() { tw::setTickCountSource({}); }
 };
 
+// The five pictures in a shown label, starting at nCurrent, on a clock of the test's.
+struct LabelFixture
+{
+    TickClock clock;
+    PictureFolder pictures;
+    KRollingBaseLabel label;
+
+    explicit LabelFixture(int nCurrent)
+        : label(nullptr, kPage, pictures.lstPaths, nCurrent, pictures.strDefault)
+    {
+        label.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&label); }
+};
+
 } // namespace
 
 class TstWidgetryPagers : public QObject
@@ -143,10 +158,10 @@ void TstWidgetryPagers::changePageTurnsRing()
     QFETCH(QString, steps);
     QFETCH(QList<int>, changes);
 
-    PictureFolder pictures;
-    KRollingBaseLabel label(nullptr, kPage, pictures.lstPaths, start, pictures.strDefault);
-    label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    LabelFixture f(start);
+    KRollingBaseLabel &label = f.label;
+    const PictureFolder &pictures = f.pictures;
+    QVERIFY(f.exposed());
     QCOMPARE(label.size(), kPage);
     QVERIFY(restsAt(label, pictures, start));
 
@@ -170,10 +185,9 @@ void TstWidgetryPagers::changePageTurnsRing()
 
 void TstWidgetryPagers::onlyWrappedPageIsReloaded()
 {
-    PictureFolder pictures;
-    KRollingBaseLabel label(nullptr, kPage, pictures.lstPaths, 0, pictures.strDefault);
-    label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    LabelFixture f(0);
+    KRollingBaseLabel &label = f.label;
+    QVERIFY(f.exposed());
     auto keyOf = [](QLabel *pPage) { return pPage->findChild<QLabel *>()->pixmap(Qt::ReturnByValue).cacheKey(); };
     QLabel *pMiddle = pageAt(label, 0);
     QLabel *pRight = pageAt(label, W);
@@ -183,7 +197,7 @@ void TstWidgetryPagers::onlyWrappedPageIsReloaded()
     const qint64 nLeft = keyOf(pLeft);
 
     label.changePage(true);
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, pictures, 1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, 1), 10000);
     // The old middle went left, the old right came to the middle, the old left went round.
     QCOMPARE(pageAt(label, -W), pMiddle);
     QCOMPARE(pageAt(label, 0), pRight);
@@ -219,11 +233,9 @@ void TstWidgetryPagers::dragRelease()
     QFETCH(int, shownAfter);
     QFETCH(int, middleDuringDrag);
 
-    TickClock clock;
-    PictureFolder pictures;
-    KRollingBaseLabel label(nullptr, kPage, pictures.lstPaths, 0, pictures.strDefault);
-    label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    LabelFixture f(0);
+    KRollingBaseLabel &label = f.label;
+    QVERIFY(f.exposed());
     QSignalSpy clicked(&label, &KRollingBaseLabel::sigClicked);
     QSignalSpy animation(&label, &KRollingBaseLabel::sigAnimationRun);
     QLabel *pMiddle = pageAt(label, 0);
@@ -233,11 +245,11 @@ void TstWidgetryPagers::dragRelease()
     sendMouse(&label, QEvent::MouseMove, start + QPoint(dx / 2, 3));
     sendMouse(&label, QEvent::MouseMove, start + QPoint(dx, 5));
     QCOMPARE(pMiddle->pos(), QPoint(middleDuringDrag, 0));
-    clock.nNow += heldMs;
+    f.clock.nNow += heldMs;
     sendMouse(&label, QEvent::MouseButtonRelease, start + QPoint(dx, 5));
 
     QCOMPARE(animation.count(), 1); // a slide or a snap-back
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, pictures, shownAfter), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, shownAfter), 10000);
     QCOMPARE(clicked.count(), 0);
     // Settled: a tap now reports the picture shown.
     sendMouse(&label, QEvent::MouseButtonPress, start);
@@ -248,11 +260,9 @@ void TstWidgetryPagers::dragRelease()
 
 void TstWidgetryPagers::inputDuringSlideIsIgnored()
 {
-    TickClock clock;
-    PictureFolder pictures;
-    KRollingBaseLabel label(nullptr, kPage, pictures.lstPaths, 0, pictures.strDefault);
-    label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    LabelFixture f(0);
+    KRollingBaseLabel &label = f.label;
+    QVERIFY(f.exposed());
     QSignalSpy changed(&label, &KRollingBaseLabel::sigChangeCurrentPage);
     QSignalSpy clicked(&label, &KRollingBaseLabel::sigClicked);
 
@@ -264,7 +274,7 @@ void TstWidgetryPagers::inputDuringSlideIsIgnored()
     sendMouse(&label, QEvent::MouseMove, QPoint(20, 60));
     sendMouse(&label, QEvent::MouseButtonRelease, QPoint(20, 60));
     QCOMPARE(changed.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, pictures, 1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, 1), 10000);
     QCOMPARE(clicked.count(), 0);
 
     // Other buttons than the left one neither drag nor tap.
