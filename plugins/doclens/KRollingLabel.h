@@ -10,10 +10,10 @@
 
 #include <log4cxx/logger.h>
 
+#include <widgetry/KPageRing.h>
+
 #include "KFileViewerData.h"
 
-class QParallelAnimationGroup;
-class QPropertyAnimation;
 class QPushButton;
 
 class KRollingLabel : public QLabel
@@ -29,16 +29,22 @@ public:
 
     // The size a picture of pictureSize is shown at inside an area of width x height: kept
     // when it fits, else scaled to the area's height or, when that is too wide, its width.
-    static QSize fitSize(const QSize &pictureSize, int width, int height);
+    static QSize fitSize(const QSize &pictureSize, int width, int height)
+    {
+        return Widgetry::KPageRing::fitSize(pictureSize, width, height);
+    }
     // Reads the picture at path decoded straight at its shown size; the error picture when it
     // does not load, a null picture when neither does.
-    static QPixmap loadFitted(const QString &path, const QString &errorPath, int width, int height);
+    static QPixmap loadFitted(const QString &path, const QString &errorPath, int width, int height)
+    {
+        return Widgetry::KPageRing::loadFitted(path, errorPath, width, height);
+    }
 
     // For tests: the page label showing the current sticker and the current index.
-    QLabel *currentPageLabel() const { return m_pPage[m_nOrder[1]]; }
-    QLabel *pictureLabel(int i) const { return m_pPicture[i]; }
+    QLabel *currentPageLabel() const { return m_pRing->middlePage(); }
+    QLabel *pictureLabel(int i) const { return m_pRing->picture(i); }
     int currentIndex() const { return m_nNumOfPage; }
-    bool isAnimating() const { return m_bAnimating; }
+    bool isAnimating() const { return m_pRing->isAnimating(); }
     QPushButton *closeButton() const { return m_pCloseBtn; }
 
 signals:
@@ -60,7 +66,7 @@ private:
     void setImgTime(QString = QString());
     void handleNumsOfPage(bool bNext);
     void adjustPosAnimation(bool bNext);
-    void onSlideFinished();
+    void onSlideFinished(int nMovedLabel, bool bNext);
     void updataPicture(int nLabel, bool bNext);
     void reverseAdjustPosAni(bool);
     void sendCloseEvent(QMouseEvent *event);
@@ -68,33 +74,17 @@ private:
     void click(QMouseEvent *event);
 
     QPushButton *m_pCloseBtn = nullptr;
-    QPoint m_ptPress;
-    QPoint m_ptMove;
-    QPoint m_ptOrigin[3];
     KFileViewerData *m_pData = nullptr;
     FvRollingSize m_size;
-    QLabel *m_pPage[3] = {};
-    QLabel *m_pPicture[3] = {};
-    QParallelAnimationGroup *m_panimationGroup = nullptr;
-    QPropertyAnimation *m_pSlide[3] = {};
-    QParallelAnimationGroup *m_pSnapGroup = nullptr;
-    QPropertyAnimation *m_pSnap[3] = {};
-    int m_nOrder[3] = {0, 1, 2};
+    Widgetry::KPageRing *m_pRing = nullptr;
     int m_nPage = 0;
     int m_nNumOfPage = 0;
-    bool m_bMoved = false;
-    bool m_bPressed = false;
-    bool m_bAnimating = false;
-    bool m_bSingle = false;
     bool m_bClosing = false;
     bool m_bZoom = false;
     bool m_bLoading = false;
     QString m_strErrorPicture;
     log4cxx::LoggerPtr m_logger;
-    quint32 m_nPressTime = 0;
-    quint32 m_nPressDuration = 0;
     int m_nSlipTime = 300;
     int m_nCount = 0;
     FvParas m_paras;
-    bool m_bLastNext = true;
 };
