@@ -1,7 +1,9 @@
 #pragma once
 // One entry of the gallery: an exported widget class of the library and how to make a working
 // instance of it with sample data.
+#include <QColor>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -24,3 +26,13 @@ GallerySampleList animationSamples();
 
 // Every sample, sorted by class name.
 GallerySampleList allGallerySamples();
+
+// Writes a line to the gallery's event panel and to standard output ("gallery: <text>"), so
+// a sample can show what its widget reports and a test driving the program can read it.
+void galleryLog(const QString &strText);
+
+// A stand-in picture for widgets that take their pictures from a caller's path: a flat colour
+// with a short glyph, written once per process into a temporary folder. Returns its path.
+QString galleryPicture(const QString &strName, QSize size, QColor colour, const QString &strGlyph);
+// The temporary folder of galleryPicture (ends with '/'), for widgets that take a folder.
+QString galleryPictureDir();
