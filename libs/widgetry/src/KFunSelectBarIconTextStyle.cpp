@@ -9,6 +9,7 @@
 
 #include "WidgetryHelpers_p.h"
 #include "KFunSelectBarIconTextStyle_p.h"
+#include "KFunSelectBarShared_p.h"
 #include "widgetry/KToastWidget.h"
 #include "widgetry/KToolButton.h"
 #include "widgetry/Screenmetrics.h"
@@ -116,9 +117,7 @@ void KFunSelectBarIconTextStylePrivate::sltFunBtnClicked()
     }
     m_pOKButton->setIcon(QIcon(m_strOKEnabledIcon));
     m_pOKButton->setAutoRaise(true);
-    m_pOKButton->setStyleSheet(
-        QStringLiteral("background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;")
-            .arg(m_strOKEnabledColor, funFont(Screenmetrics::getFontSize(14))));
+    m_pOKButton->setStyleSheet(selectBarOKEnabledSheet(m_strOKEnabledColor));
 }
 
 void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
@@ -131,22 +130,7 @@ void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
         delete m_pToast.data();
         m_pToast = nullptr;
     }
-    QWidget *pParent = q->parentWidget();
-    KToastWidget *pToast = new KToastWidget(m_strWarningText, false, false, 0, QString(), pParent);
-    m_pToast = pToast;
-    pToast->setFontSize(Screenmetrics::getFontSize(14));
-    pToast->setMargins(Screenmetrics::getRatioValue(15), 0, Screenmetrics::getRatioValue(15), 0);
-    pToast->setFixedHeight(Screenmetrics::getRatioValue(32));
-    pToast->setDuration(1000);
-
-    const QPoint ptCorner(q->width(), 0);
-    const QPoint ptAnchor = pParent ? q->mapTo(pParent, ptCorner) : q->mapToGlobal(ptCorner);
-    pToast->adjustSize();
-    pToast->move(ptAnchor.x() - pToast->width(),
-                 ptAnchor.y() - pToast->height() - Screenmetrics::getRatioValue(5));
-    pToast->setStyleSheet(m_strWarningStyle);
-    pToast->show();
-    pToast->raise();
+    m_pToast = showSelectBarWarning(q, q->parentWidget(), m_strWarningText, m_strWarningStyle);
 }
 
 void KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked()
@@ -252,6 +236,8 @@ QString KFunSelectBarIconTextStyle::getCurrentSelectedBtnData() const
 
 void KFunSelectBarIconTextStyle::buildUI()
 {
+    // A second call lays the bar out anew instead of stacking a second row.
+    clearLayoutItems(d->m_pLayout);
     for (const auto &entry : qAsConst(d->m_lstButtons))
         d->m_pLayout->addWidget(entry.second);
     d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
@@ -262,14 +248,9 @@ void KFunSelectBarIconTextStyle::buildUI()
 
     d->applyBarStyle();
 
-    const QString strFont = funFont(Screenmetrics::getFontSize(14));
     d->m_pOKButton->setAutoRaise(false);
-    d->m_pOKButton->setStyleSheet(
-        QStringLiteral("QToolButton{background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;border:0px solid gray;}"
-                       "QToolButton::pressed{background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;border:0px solid gray;}")
-            .arg(d->m_strOKDisabledColor, strFont));
-    d->m_pCancelButton->setStyleSheet(
-        QStringLiteral("background-color:#00000000;color:#333333;font-family:'微软雅黑';font-size:%1px;").arg(strFont));
+    d->m_pOKButton->setStyleSheet(selectBarOKDisabledSheet(d->m_strOKDisabledColor));
+    d->m_pCancelButton->setStyleSheet(selectBarCancelSheet());
 }
 
 void KFunSelectBarIconTextStyle::paintEvent(QPaintEvent *event)

@@ -3,6 +3,7 @@
 // the order added, and the style-sheet background of custom widgets.
 
 #include <QAbstractButton>
+#include <QLayout>
 #include <QButtonGroup>
 #include <QList>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <initializer_list>
 
 #include "widgetry/widgetry_global.h"
 
@@ -49,6 +52,38 @@ void releaseButtons(QList<QPair<QString, Button *>> &lstButtons)
         Button *pButton = lstButtons.takeLast().second;
         pButton->setParent(nullptr);
         pButton->deleteLater();
+    }
+}
+
+// Takes every item out of the layout; widgets stay where they are owned.
+inline void clearLayoutItems(QLayout *pLayout)
+{
+    while (QLayoutItem *pItem = pLayout->takeAt(0))
+        delete pItem;
+}
+
+// Teardown of a widget built from layouts: takes every entry out of the layouts, then detaches
+// the widgets and the loose layouts and schedules them for deletion.
+inline void dismantleLater(std::initializer_list<QLayout *> lstLayouts, std::initializer_list<QWidget *> lstWidgets)
+{
+    for (QLayout *pLayout : lstLayouts) {
+        while (QLayoutItem *pItem = pLayout->takeAt(0)) {
+            if (!pItem->layout())
+                delete pItem;
+        }
+    }
+    for (QWidget *pWidget : lstWidgets) {
+        pWidget->setParent(nullptr);
+        pWidget->deleteLater();
+    }
+    for (QLayout *pLayout : lstLayouts) {
+        // A layout installed on a widget goes with that widget: detached, the widget would
+        // keep a pointer to it after the deferred delete.
+        QWidget *pOwner = pLayout->parentWidget();
+        if (pOwner && pOwner->layout() == pLayout)
+            continue;
+        pLayout->setParent(nullptr);
+        pLayout->deleteLater();
     }
 }
 
