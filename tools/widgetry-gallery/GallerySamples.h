@@ -30,6 +30,10 @@ GallerySampleList allGallerySamples();
 // Writes a line to the gallery's event panel and to standard output ("gallery: <text>"), so
 // a sample can show what its widget reports and a test driving the program can read it.
 void galleryLog(const QString &strText);
+inline QString galleryBool(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // A stand-in picture for widgets that take their pictures from a caller's path: a flat colour
 // with a short glyph, written once per process into a temporary folder. Returns its path.

@@ -149,6 +149,21 @@ void KGalleryWindow::sltShowRow(int nRow)
     }
 }
 
+void KGalleryWindow::reportShown()
+{
+    waitShown(this);
+    QPointer<QWidget> pCurrent = m_pCurrent;
+    if (!pCurrent || !waitShown(pCurrent))
+        return;
+    const QPoint ptTopLeft = pCurrent->mapToGlobal(QPoint(0, 0));
+    galleryLog(QStringLiteral("shown %1 at %2,%3 %4x%5")
+                   .arg(m_pTitle->text())
+                   .arg(ptTopLeft.x())
+                   .arg(ptTopLeft.y())
+                   .arg(pCurrent->width())
+                   .arg(pCurrent->height()));
+}
+
 int KGalleryWindow::walk()
 {
     int nFailed = 0;

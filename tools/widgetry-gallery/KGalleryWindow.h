@@ -28,6 +28,9 @@ public:
     // before it is made, "walk: shown NAME WxH" once its window is on screen (or "walk: not
     // shown NAME"). Returns the number of samples that did not show.
     int walk();
+    // Once the current sample is on screen: "shown NAME at X,Y WxH" (screen coordinates) to
+    // galleryLog, so that a test can click it where a person would.
+    void reportShown();
 
 private:
     void sltShowRow(int nRow);

@@ -61,5 +61,7 @@ int main(int argc, char *argv[])
                             << "\"; --list prints the names\n";
         return 2;
     }
+    if (parser.isSet(widgetOption))
+        window.reportShown();
     return app->exec();
 }

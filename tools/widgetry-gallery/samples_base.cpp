@@ -54,7 +54,7 @@ QWidget *toolButton(QWidget *parent)
     pButton->buildButton();
     QObject::connect(pButton, &KToolButton::clicked, pButton, [pButton](bool bChecked) {
         pButton->setCurrentButtonStatus(bChecked ? BS_Checked : BS_Normal);
-        galleryLog(QStringLiteral("clicked, checked %1").arg(bChecked));
+        galleryLog(QStringLiteral("clicked, checked %1").arg(galleryBool(bChecked)));
     });
     return pButton;
 }

@@ -61,7 +61,7 @@ QWidget *pushButtonV2(QWidget *parent)
     pButton->setText(QStringLiteral("按下上方 56 像素后不再算点击"));
     pButton->setFixedSize(360, 120);
     QObject::connect(pButton, &QPushButton::released, pButton, [pButton] {
-        galleryLog(QStringLiteral("released, isClickedEvent() %1").arg(pButton->isClickedEvent()));
+        galleryLog(QStringLiteral("released, isClickedEvent() %1").arg(galleryBool(pButton->isClickedEvent())));
     });
     return pButton;
 }
@@ -81,7 +81,7 @@ QWidget *hblButton(QWidget *parent)
     pButton->setCheckable(true);
     QObject::connect(pButton, &QPushButton::clicked, pButton, [pButton](bool bChecked) {
         pButton->setPressedState(bChecked);
-        galleryLog(QStringLiteral("clicked, pressed look %1").arg(bChecked));
+        galleryLog(QStringLiteral("clicked, pressed look %1").arg(galleryBool(bChecked)));
     });
     return pButton;
 }
@@ -116,7 +116,7 @@ QWidget *photoButton(QWidget *parent)
     pCard->setName(QStringLiteral("李小红"));
     pCard->setCurrNo(QStringLiteral("12"));
     QObject::connect(pCard, &QPushButton::released, pCard, [pCard] {
-        galleryLog(QStringLiteral("released, isClickedEvent() %1, no. %2").arg(pCard->isClickedEvent()).arg(pCard->getCurrNo()));
+        galleryLog(QStringLiteral("released, isClickedEvent() %1, no. %2").arg(galleryBool(pCard->isClickedEvent())).arg(pCard->getCurrNo()));
     });
     return pCard;
 }
@@ -127,7 +127,7 @@ QWidget *switchButton(QWidget *parent)
     pSwitch->setSwitchBtnSlidePic(picture("switch_knob.png", 38, "#ffffff", ""));
     // The owner decides: here every click turns it over.
     QObject::connect(pSwitch, &KSwitchButton::sigClicked, pSwitch, [pSwitch](bool bChecked) {
-        galleryLog(QStringLiteral("sigClicked(%1)").arg(bChecked));
+        galleryLog(QStringLiteral("sigClicked(%1)").arg(galleryBool(bChecked)));
         pSwitch->setBtnChecked(!bChecked);
     });
     return pSwitch;
@@ -143,7 +143,7 @@ QWidget *systemProtection(QWidget *parent)
     pRow->setSwitchBtnSlidePic(picture("protection_knob.png", 38, "#ffffff", ""));
     pRow->setSwitchBtnChecked(true);
     QObject::connect(pRow, &KBtnSystemProtection::sigClicked, pRow, [pRow](bool bChecked) {
-        galleryLog(QStringLiteral("sigClicked(%1)").arg(bChecked));
+        galleryLog(QStringLiteral("sigClicked(%1)").arg(galleryBool(bChecked)));
         pRow->setSwitchBtnChecked(!bChecked);
         pRow->setStateContent(!bChecked ? QStringLiteral("已开启：重启后恢复系统盘") : QStringLiteral("已关闭"));
     });

@@ -1,11 +1,14 @@
 // The gallery program as a developer starts it: the names it lists against the widget classes
 // the library's public headers export, and a walk over every sample on the virtual display
 // that must neither crash nor print warnings beyond those the widgets' own style texts cause.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -105,6 +108,8 @@ private slots:
     void listsEveryExportedWidgetWithoutADisplay();
     void walkShowsEverySampleWithoutUnexpectedWarnings();
     void unknownWidgetNameIsRefused();
+    void clickingASampleReportsItsSignal_data();
+    void clickingASampleReportsItsSignal();
 };
 
 void TestWidgetryGallery::listsEveryExportedWidgetWithoutADisplay()
@@ -177,6 +182,54 @@ void TestWidgetryGallery::unknownWidgetNameIsRefused()
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.nExitCode, 2);
     QVERIFY2(run.strErr.contains(QStringLiteral("no widget named \"KNoSuchWidget\"")), qPrintable(run.strErr));
+}
+
+void TestWidgetryGallery::clickingASampleReportsItsSignal_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QPointF>("at"); // fraction of the sample's size
+    QTest::addColumn<QString>("report");
+    QTest::newRow("switch: reports its state, the owner turns it") << "KSwitchButton" << QPointF(0.5, 0.5) << "sigClicked(false)";
+    QTest::newRow("push button: clean click") << "KPushButton_V2" << QPointF(0.5, 0.8) << "isClickedEvent() true";
+    QTest::newRow("push button: press in the top band") << "KPushButton_V2" << QPointF(0.5, 0.2) << "isClickedEvent() false";
+    QTest::newRow("list item row") << "KLIconRTitleWidget" << QPointF(0.3, 0.5) << "row clicked";
+}
+
+// As a person: the program on the virtual display, a real pointer click (xdotool), and the
+// sample's report on standard output.
+void TestWidgetryGallery::clickingASampleReportsItsSignal()
+{
+    QFETCH(QString, widget);
+    QFETCH(QPointF, at);
+    QFETCH(QString, report);
+    QProcess process;
+    auto stop = qScopeGuard([&process] {
+        process.kill();
+        process.waitForFinished(30000);
+    });
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(TW_GALLERY), {QStringLiteral("--widget"), widget});
+    QVERIFY(process.waitForStarted(30000));
+    QString strOut;
+    // Reads standard output until the predicate holds or the time is up.
+    auto waitForOutput = [&](const std::function<bool()> &done, int nMs) {
+        QDeadlineTimer deadline(nMs);
+        while (!done() && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            strOut += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        return done();
+    };
+    const QRegularExpression shown(QStringLiteral(R"(gallery: shown \S+ at (-?\d+),(-?\d+) (\d+)x(\d+))"));
+    QRegularExpressionMatch match;
+    QVERIFY2(waitForOutput([&] { match = shown.match(strOut); return match.hasMatch(); }, 60000), qPrintable(strOut));
+    const QPoint ptClick(match.captured(1).toInt() + int(match.captured(3).toInt() * at.x()),
+                         match.captured(2).toInt() + int(match.captured(4).toInt() * at.y()));
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(ptClick.x()), QString::number(ptClick.y()),
+                                QStringLiteral("click"), QStringLiteral("1")}),
+             0);
+    QVERIFY2(waitForOutput([&] { return strOut.contains(report); }, 30000), qPrintable(strOut));
 }
 
 QTEST_GUILESS_MAIN(TestWidgetryGallery)
