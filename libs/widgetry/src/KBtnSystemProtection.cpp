@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "widgetry/KSwitchButton.h"
+#include "WidgetryHelpers_p.h"
 #include "widgetry/Screenmetrics.h"
 
 namespace WIDGETRY_NAMESPACE {
@@ -105,8 +106,7 @@ void KBtnSystemProtection::setImageSize(QSize size)
 
 void KBtnSystemProtection::setImage(QString path)
 {
-    m_pLeftImage->setPixmap(QPixmap(path));
-    m_pLeftImage->setScaledContents(true);
+    showStretched(m_pLeftImage, path);
 }
 
 void KBtnSystemProtection::setBackgroundImage(QString path)
@@ -116,7 +116,7 @@ void KBtnSystemProtection::setBackgroundImage(QString path)
 
 void KBtnSystemProtection::setHLayoutMagin(double l, double t, double r, double b)
 {
-    m_pMainColumn->setContentsMargins(int(l), int(t), int(r), int(b));
+    setCutMargins(m_pMainColumn, l, t, r, b);
 }
 
 void KBtnSystemProtection::setSpace(double spacing)

@@ -27,8 +27,13 @@ QString funFont(int nSize)
 
 KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectBarIconTextStyle *owner)
     : QObject(owner)
-    , m_strOKEnabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_nor.png"))
-    , m_strOKDisabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_dis.png"))
+    , KFunSelectBarCommon(Qt::ToolButtonTextUnderIcon,
+                          QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
+                          QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
+                          QSize(Screenmetrics::getRatioValue(28), Screenmetrics::getRatioValue(28)),
+                          Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarIconTextStyle_cancel.png"),
+                          QSize(Screenmetrics::getRatioValue(1), Screenmetrics::getRatioValue(33)),
+                          QStringLiteral("KFunSelectBarIconTextStyle_widget_line"))
     , q(owner)
 {
     m_pLayout = new QHBoxLayout(owner);
@@ -39,38 +44,13 @@ KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectB
     m_pButtonGroup = new QButtonGroup;
     m_pButtonGroup->setExclusive(true);
 
-    m_pLine = new QWidget;
-    m_pLine->setFixedWidth(Screenmetrics::getRatioValue(1));
-    m_pLine->setFixedHeight(Screenmetrics::getRatioValue(33));
-    m_pLine->setObjectName(QStringLiteral("KFunSelectBarIconTextStyle_widget_line"));
-
-    const int nIcon = Screenmetrics::getRatioValue(28);
-    auto makeButton = [&](const QString &icon) {
-        QToolButton *pButton = new QToolButton;
-        pButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        pButton->setFixedSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60));
-        pButton->setIconSize(QSize(nIcon, nIcon));
-        pButton->setIcon(QIcon(icon));
-        return pButton;
-    };
-    m_pOKButton = makeButton(m_strOKDisabledIcon);
     connect(m_pOKButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltOKBtnClicked);
-    m_pCancelButton = makeButton(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarIconTextStyle_cancel.png"));
     connect(m_pCancelButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked);
 }
 
 KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
 {
     releaseButtons(m_lstButtons);
-    m_pLine->setParent(nullptr);
-    m_pLine->deleteLater();
-    m_pLine = nullptr;
-    m_pCancelButton->setParent(nullptr);
-    m_pCancelButton->deleteLater();
-    m_pCancelButton = nullptr;
-    m_pOKButton->setParent(nullptr);
-    m_pOKButton->deleteLater();
-    m_pOKButton = nullptr;
     if (m_pLayout) {
         m_pLayout->setParent(nullptr);
         m_pLayout->deleteLater();
@@ -78,9 +58,6 @@ KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
     }
     delete m_pButtonGroup;
     m_pButtonGroup = nullptr;
-    // A toast without a parent widget belongs to nobody else: it goes with the bar.
-    if (m_pToast && !m_pToast->parent())
-        delete m_pToast.data();
 }
 
 QString KFunSelectBarIconTextStylePrivate::barStyleSheet() const
@@ -115,9 +92,7 @@ void KFunSelectBarIconTextStylePrivate::sltFunBtnClicked()
             entry.second->setCurrentButtonStatus(BS_None);
         }
     }
-    m_pOKButton->setIcon(QIcon(m_strOKEnabledIcon));
-    m_pOKButton->setAutoRaise(true);
-    m_pOKButton->setStyleSheet(selectBarOKEnabledSheet(m_strOKEnabledColor));
+    showOKEnabled();
 }
 
 void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
@@ -126,11 +101,7 @@ void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
         emit q->sigOKBtnClicked();
         return;
     }
-    if (m_pToast) {
-        delete m_pToast.data();
-        m_pToast = nullptr;
-    }
-    m_pToast = showSelectBarWarning(q, q->parentWidget(), m_strWarningText, m_strWarningStyle);
+    warn(q, q->parentWidget());
 }
 
 void KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked()
@@ -221,11 +192,7 @@ void KFunSelectBarIconTextStyle::setWarningStyle(QString styleSheet)
 void KFunSelectBarIconTextStyle::setOKBtnStyle(QString enabledColour, QString enabledIcon,
                                                QString disabledColour, QString disabledIcon)
 {
-    d->m_strOKEnabledColor = enabledColour;
-    d->m_strOKEnabledIcon = enabledIcon;
-    d->m_strOKDisabledColor = disabledColour;
-    d->m_strOKDisabledIcon = disabledIcon;
-    d->m_pOKButton->setIcon(QIcon(disabledIcon));
+    d->setOKLooks(enabledColour, enabledIcon, disabledColour, disabledIcon);
     d->applyBarStyle();
 }
 
@@ -240,17 +207,8 @@ void KFunSelectBarIconTextStyle::buildUI()
     clearLayoutItems(d->m_pLayout);
     for (const auto &entry : qAsConst(d->m_lstButtons))
         d->m_pLayout->addWidget(entry.second);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pLine);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pCancelButton);
-    d->m_pLayout->addWidget(d->m_pOKButton);
-
     d->applyBarStyle();
-
-    d->m_pOKButton->setAutoRaise(false);
-    d->m_pOKButton->setStyleSheet(selectBarOKDisabledSheet(d->m_strOKDisabledColor));
-    d->m_pCancelButton->setStyleSheet(selectBarCancelSheet());
+    d->finishLayout(d->m_pLayout);
 }
 
 void KFunSelectBarIconTextStyle::paintEvent(QPaintEvent *event)

@@ -16,8 +16,13 @@ namespace WIDGETRY_NAMESPACE {
 
 KFunSelectBarTextStylePrivate::KFunSelectBarTextStylePrivate(KFunSelectBarTextStyle *owner)
     : QObject(owner)
-    , m_strOKEnabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_nor.png"))
-    , m_strOKDisabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_dis.png"))
+    , KFunSelectBarCommon(Qt::ToolButtonTextBesideIcon,
+                          QSize(Screenmetrics::getRatioValue(90), Screenmetrics::getRatioValue(40)),
+                          QSize(Screenmetrics::getRatioValue(70), Screenmetrics::getRatioValue(40)),
+                          QSize(Screenmetrics::getRatioValue(15), Screenmetrics::getRatioValue(15)),
+                          Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_cancel.png"),
+                          QSize(Screenmetrics::getRatioValue(1), Screenmetrics::getRatioValue(17)),
+                          QStringLiteral("KFunSelectBarTextStyle_widget_line"))
     , q(owner)
 {
     m_pLayout = new QHBoxLayout(owner);
@@ -27,36 +32,13 @@ KFunSelectBarTextStylePrivate::KFunSelectBarTextStylePrivate(KFunSelectBarTextSt
     m_pButtonGroup = new QButtonGroup;
     m_pButtonGroup->setExclusive(true);
 
-    m_pLine = new QWidget;
-    m_pLine->setFixedWidth(Screenmetrics::getRatioValue(1));
-    m_pLine->setFixedHeight(Screenmetrics::getRatioValue(17));
-    m_pLine->setObjectName(QStringLiteral("KFunSelectBarTextStyle_widget_line"));
-
-    const int nIcon = Screenmetrics::getRatioValue(15);
-    auto makeButton = [&](int nWidth, const QString &icon) {
-        QToolButton *pButton = new QToolButton;
-        pButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        pButton->setFixedSize(Screenmetrics::getRatioValue(nWidth), Screenmetrics::getRatioValue(40));
-        pButton->setIconSize(QSize(nIcon, nIcon));
-        pButton->setIcon(QIcon(icon));
-        return pButton;
-    };
-    m_pOKButton = makeButton(90, m_strOKDisabledIcon);
     connect(m_pOKButton, &QToolButton::clicked, this, &KFunSelectBarTextStylePrivate::sltOKBtnClicked);
-    m_pCancelButton = makeButton(70, Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_cancel.png"));
     connect(m_pCancelButton, &QToolButton::clicked, this, &KFunSelectBarTextStylePrivate::sltCancelBtnClicked);
 }
 
 KFunSelectBarTextStylePrivate::~KFunSelectBarTextStylePrivate()
 {
     releaseButtons(m_lstButtons);
-    for (QWidget *pWidget : {m_pLine, static_cast<QWidget *>(m_pCancelButton), static_cast<QWidget *>(m_pOKButton)}) {
-        pWidget->setParent(nullptr);
-        pWidget->deleteLater();
-    }
-    m_pLine = nullptr;
-    m_pCancelButton = nullptr;
-    m_pOKButton = nullptr;
     if (m_pLayout) {
         m_pLayout->setParent(nullptr);
         m_pLayout->deleteLater();
@@ -64,7 +46,6 @@ KFunSelectBarTextStylePrivate::~KFunSelectBarTextStylePrivate()
     }
     delete m_pButtonGroup;
     m_pButtonGroup = nullptr;
-    delete m_pToast.data();
 }
 
 QString KFunSelectBarTextStylePrivate::barStyleSheet() const
@@ -97,9 +78,7 @@ void KFunSelectBarTextStylePrivate::sltFunBtnClicked()
             break;
         }
     }
-    m_pOKButton->setIcon(QIcon(m_strOKEnabledIcon));
-    m_pOKButton->setAutoRaise(true);
-    m_pOKButton->setStyleSheet(selectBarOKEnabledSheet(m_strOKEnabledColor));
+    showOKEnabled();
 }
 
 void KFunSelectBarTextStylePrivate::sltOKBtnClicked()
@@ -108,8 +87,7 @@ void KFunSelectBarTextStylePrivate::sltOKBtnClicked()
         emit q->sigOKBtnClicked();
         return;
     }
-    delete m_pToast.data();
-    m_pToast = showSelectBarWarning(q, nullptr, m_strWarningText, m_strWarningStyle);
+    warn(q, nullptr);
 }
 
 void KFunSelectBarTextStylePrivate::sltCancelBtnClicked()
@@ -186,11 +164,7 @@ void KFunSelectBarTextStyle::setWarningStyle(QString styleSheet)
 void KFunSelectBarTextStyle::setOKBtnStyle(QString enabledColour, QString enabledIcon, QString disabledColour,
                                            QString disabledIcon)
 {
-    d->m_strOKEnabledColor = enabledColour;
-    d->m_strOKEnabledIcon = enabledIcon;
-    d->m_strOKDisabledColor = disabledColour;
-    d->m_strOKDisabledIcon = disabledIcon;
-    d->m_pOKButton->setIcon(QIcon(disabledIcon));
+    d->setOKLooks(enabledColour, enabledIcon, disabledColour, disabledIcon);
     d->applyBarStyleEverywhere();
 }
 
@@ -205,16 +179,8 @@ void KFunSelectBarTextStyle::buildUI()
     clearLayoutItems(d->m_pLayout);
     for (const auto &entry : qAsConst(d->m_lstButtons))
         d->m_pLayout->addWidget(entry.second);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pLine);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pCancelButton);
-    d->m_pLayout->addWidget(d->m_pOKButton);
-
     setStyleSheet(d->barStyleSheet());
-    d->m_pOKButton->setAutoRaise(false);
-    d->m_pOKButton->setStyleSheet(selectBarOKDisabledSheet(d->m_strOKDisabledColor));
-    d->m_pCancelButton->setStyleSheet(selectBarCancelSheet());
+    d->finishLayout(d->m_pLayout);
 }
 
 void KFunSelectBarTextStyle::paintEvent(QPaintEvent *event)

@@ -2,9 +2,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 
+#include "KFunSelectBarShared_p.h"
 #include "widgetry/KFunSelectBarTextStyle.h"
 
 class QButtonGroup;
@@ -14,9 +14,8 @@ class QToolButton;
 
 namespace WIDGETRY_NAMESPACE {
 
-class KToastWidget;
 
-class KFunSelectBarTextStylePrivate : public QObject
+class KFunSelectBarTextStylePrivate : public QObject, public KFunSelectBarCommon
 {
     Q_OBJECT
 public:
@@ -29,21 +28,6 @@ public:
     QHBoxLayout *m_pLayout = nullptr;
     QButtonGroup *m_pButtonGroup = nullptr;
     QList<QPair<QString, QPushButton *>> m_lstButtons;
-    QToolButton *m_pCancelButton = nullptr;
-    QToolButton *m_pOKButton = nullptr;
-    QWidget *m_pLine = nullptr;
-    QString m_strNormalTextColor = QStringLiteral("#333333");
-    QString m_strCheckedTextColor = QStringLiteral("#ffffff");
-    QString m_strNormalBackground = QStringLiteral("#ffffff");
-    QString m_strCheckedBackground = QStringLiteral("#457ae6");
-    QString m_strOKEnabledColor = QStringLiteral("#457ae6");
-    QString m_strOKEnabledIcon;
-    QString m_strOKDisabledColor = QStringLiteral("#999999");
-    QString m_strOKDisabledIcon;
-    QString m_strWarningText;
-    // Has no parent: the bar deletes the last one; guarded against an earlier delete.
-    QPointer<KToastWidget> m_pToast;
-    QString m_strWarningStyle;
     KFunSelectBarTextStyle *q = nullptr;
     friend class KFunSelectBarTextStyle;
 

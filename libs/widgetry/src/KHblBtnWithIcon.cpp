@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include "WidgetryHelpers_p.h"
 #include "widgetry/Screenmetrics.h"
 
 namespace WIDGETRY_NAMESPACE {
@@ -61,8 +62,7 @@ void KHblBtnWithIcon::setImageSize(QSize size)
 
 void KHblBtnWithIcon::setImage(QString path)
 {
-    m_pImage->setPixmap(QPixmap(path));
-    m_pImage->setScaledContents(true);
+    showStretched(m_pImage, path);
 }
 
 void KHblBtnWithIcon::setContent(QString text)
@@ -83,7 +83,7 @@ void KHblBtnWithIcon::setBackgroundImage(QString path)
 
 void KHblBtnWithIcon::setHLayoutMagin(double l, double t, double r, double b)
 {
-    m_pRow->setContentsMargins(int(l), int(t), int(r), int(b));
+    setCutMargins(m_pRow, l, t, r, b);
 }
 
 void KHblBtnWithIcon::setSpace(double spacing)

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLayout>
 #include <QButtonGroup>
+#include <QLabel>
+#include <QPixmap>
 #include <QList>
 #include <QPainter>
 #include <QPair>
@@ -85,6 +87,19 @@ inline void dismantleLater(std::initializer_list<QLayout *> lstLayouts, std::ini
         pLayout->setParent(nullptr);
         pLayout->deleteLater();
     }
+}
+
+// The picture from path, stretched to the label.
+inline void showStretched(QLabel *pLabel, const QString &strPath)
+{
+    pLabel->setPixmap(QPixmap(strPath));
+    pLabel->setScaledContents(true);
+}
+
+// Margins given as fractional pixels, each cut to an integer.
+inline void setCutMargins(QLayout *pLayout, double l, double t, double r, double b)
+{
+    pLayout->setContentsMargins(int(l), int(t), int(r), int(b));
 }
 
 // Draws the widget's own style-sheet background, which a plain QWidget subclass does not paint.

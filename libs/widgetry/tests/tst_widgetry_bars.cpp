@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "WidgetryTestUtil.h"
+
 #include <tw/seams.h>
 #include <widgetry/KCaptionBar.h>
 #include <widgetry/KFunSelectBarTextStyle.h>
@@ -58,17 +60,6 @@ QToolButton *toolButton(const QWidget &bar, const QString &text)
     return nullptr;
 }
 
-QList<KToastWidget *> visibleToasts()
-{
-    QList<KToastWidget *> lst;
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        if (auto *pToast = qobject_cast<KToastWidget *>(pWidget)) {
-            if (pToast->isVisible())
-                lst << pToast;
-        }
-    }
-    return lst;
-}
 
 void buildTextBar(KFunSelectBarTextStyle &bar)
 {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "WidgetryTestUtil.h"
+
 #include <tw/seams.h>
 #include <widgetry/KFunSelectBarIconTextStyle.h>
 #include <widgetry/KImageDisplayWidget.h>
@@ -84,17 +86,6 @@ KToolButton *functionButton(QWidget &bar, const QString &text)
     return nullptr;
 }
 
-QList<KToastWidget *> visibleToasts()
-{
-    QList<KToastWidget *> toasts;
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        if (auto *pToast = qobject_cast<KToastWidget *>(pWidget)) {
-            if (pToast->isVisible())
-                toasts << pToast;
-        }
-    }
-    return toasts;
-}
 } // namespace
 
 class TestWidgets : public QObject
