@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -20,14 +22,27 @@ QString galleryPictureDir()
 
 QString galleryPicture(const QString &strName, QSize size, QColor colour, const QString &strGlyph)
 {
-    const QString strPath = galleryPictureDir() + strName;
+    const QString strFile = strName.contains(QLatin1Char('.')) ? strName : strName + QStringLiteral(".png");
+    const QString strPath = galleryPictureDir() + strFile;
     if (QFile::exists(strPath))
         return strPath;
     picgen::Entry entry;
-    entry.path = strName;
+    entry.path = strFile;
     entry.size = size;
     entry.colour = colour;
     entry.glyph = strGlyph;
     picgen::renderPicture(entry).save(strPath);
     return strPath;
+}
+
+void galleryCopyBuiltPictures()
+{
+    const QString strSource = QCoreApplication::applicationDirPath() + QStringLiteral("/resources/widgetry-gallery");
+    QDirIterator it(strSource, QDir::Files);
+    while (it.hasNext()) {
+        const QString strFile = it.next();
+        const QString strTarget = galleryPictureDir() + it.fileName();
+        QFile::remove(strTarget);
+        QFile::copy(strFile, strTarget);
+    }
 }

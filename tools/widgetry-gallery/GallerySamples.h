@@ -36,7 +36,12 @@ inline QString galleryBool(bool b)
 }
 
 // A stand-in picture for widgets that take their pictures from a caller's path: a flat colour
-// with a short glyph, written once per process into a temporary folder. Returns its path.
+// with a short glyph, written once per process into a temporary folder. Returns its path. A
+// name without a suffix gets ".png" (so that the sources name no picture file the build does
+// not write).
 QString galleryPicture(const QString &strName, QSize size, QColor colour, const QString &strGlyph);
 // The temporary folder of galleryPicture (ends with '/'), for widgets that take a folder.
 QString galleryPictureDir();
+// Copies the pictures the build wrote into <application folder>/resources/widgetry-gallery/
+// to galleryPictureDir(), for widgets that read and write files in the folder they are given.
+void galleryCopyBuiltPictures();

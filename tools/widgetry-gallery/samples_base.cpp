@@ -43,11 +43,11 @@ QWidget *toolButton(QWidget *parent)
 {
     auto *pButton = new KToolButton(parent);
     const QSize icon(32, 32);
-    pButton->setButtonInfo(galleryPicture(QStringLiteral("tool_nor.png"), icon, QColor("#457ae6"), QStringLiteral("T")),
-                           galleryPicture(QStringLiteral("tool_hover.png"), icon, QColor("#6b95eb"), QStringLiteral("T")),
-                           galleryPicture(QStringLiteral("tool_press.png"), icon, QColor("#2f5fc4"), QStringLiteral("T")),
+    pButton->setButtonInfo(galleryPicture(QStringLiteral("tool_nor"), icon, QColor("#457ae6"), QStringLiteral("T")),
+                           galleryPicture(QStringLiteral("tool_hover"), icon, QColor("#6b95eb"), QStringLiteral("T")),
+                           galleryPicture(QStringLiteral("tool_press"), icon, QColor("#2f5fc4"), QStringLiteral("T")),
                            QStringLiteral("工具"), QStringLiteral("tool"), icon,
-                           galleryPicture(QStringLiteral("tool_checked.png"), icon, QColor("#36c681"), QStringLiteral("T")));
+                           galleryPicture(QStringLiteral("tool_checked"), icon, QColor("#36c681"), QStringLiteral("T")));
     pButton->setTextColor(QStringLiteral("#333333"), QStringLiteral("#457ae6"), QStringLiteral("#2f5fc4"),
                           QStringLiteral("#36c681"));
     pButton->setCheckable(true);
@@ -69,9 +69,9 @@ QWidget *iconTextBar(QWidget *parent)
         KTFunSelectBarButtonInfo info;
         info.strText = subjects.at(i);
         info.strData = QString::number(i + 1);
-        info.strNormalIcon = galleryPicture(QStringLiteral("subject%1_nor.png").arg(i), icon, QColor("#dddddd"), strGlyph);
+        info.strNormalIcon = galleryPicture(QStringLiteral("subject%1_nor").arg(i), icon, QColor("#dddddd"), strGlyph);
         info.strHoverIcon = info.strNormalIcon;
-        info.strPressedIcon = galleryPicture(QStringLiteral("subject%1_checked.png").arg(i), icon, QColor("#ffffff"), strGlyph);
+        info.strPressedIcon = galleryPicture(QStringLiteral("subject%1_checked").arg(i), icon, QColor("#ffffff"), strGlyph);
         info.strCheckedIcon = info.strPressedIcon;
         info.iconSize = icon;
         pBar->addFunButton(info);

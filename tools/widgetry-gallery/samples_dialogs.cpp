@@ -38,8 +38,8 @@ QWidget *baseDialog(QWidget *parent)
     // Without a parent: a window-modal dialog would otherwise block the gallery's list.
     auto *pDialog = new KBaseDialog(nullptr, true, DIALOGSTYLE_INSERT);
     pDialog->setTitle(QStringLiteral("插入图片"));
-    pDialog->setTitleIcon(picture("dialog_icon.png", 28, "#457ae6", "P"));
-    pDialog->setCloseBtnIcon(picture("dialog_close.png", 38, "#ffffff", "X"));
+    pDialog->setTitleIcon(picture("dialog_icon", 28, "#457ae6", "P"));
+    pDialog->setCloseBtnIcon(picture("dialog_close", 38, "#ffffff", "X"));
     auto *pContent = new QLabel(QStringLiteral("把选中的图片插入到当前页面。\n拖动标题栏可以移动对话框。"));
     pContent->setAlignment(Qt::AlignCenter);
     pContent->setMinimumSize(420, 180);
@@ -69,8 +69,8 @@ QWidget *pushButtonV2(QWidget *parent)
 QWidget *hblButton(QWidget *parent)
 {
     auto *pButton = new KHblBtnWithIcon(parent, 1.0);
-    const QString strNormal = picture("device_nor.png", 32, "#457ae6", "D");
-    const QString strPressed = picture("device_press.png", 32, "#36c681", "D");
+    const QString strNormal = picture("device_nor", 32, "#457ae6", "D");
+    const QString strPressed = picture("device_press", 32, "#36c681", "D");
     pButton->setImagePath(strNormal, strPressed);
     pButton->setImage(strNormal);
     ManufactorDeviceType type;
@@ -104,12 +104,8 @@ QString samplePhotoBase64()
 QWidget *photoButton(QWidget *parent)
 {
     auto *pCard = new KVerPhotoPushButton(parent);
-    // Card pictures are the caller's: they come from the resource path.
-    picture("student-photo.png", 100, "#9fc5e8", "S");
-    picture("student_unkonw.png", 100, "#cccccc", "?");
-    picture("weizhi.png", 24, "#999999", "?");
-    picture("man.png", 24, "#457ae6", "M");
-    picture("woman.png", 24, "#e06666", "W");
+    // Card pictures are the caller's, from the folder it names; the card writes the photo there.
+    galleryCopyBuiltPictures();
     pCard->setResourcePath(galleryPictureDir());
     pCard->setImage(samplePhotoBase64());
     pCard->setSex(QStringLiteral("2"));
@@ -124,7 +120,7 @@ QWidget *photoButton(QWidget *parent)
 QWidget *switchButton(QWidget *parent)
 {
     auto *pSwitch = new KSwitchButton(80, 40, parent);
-    pSwitch->setSwitchBtnSlidePic(picture("switch_knob.png", 38, "#ffffff", ""));
+    pSwitch->setSwitchBtnSlidePic(picture("switch_knob", 38, "#ffffff", ""));
     // The owner decides: here every click turns it over.
     QObject::connect(pSwitch, &KSwitchButton::sigClicked, pSwitch, [pSwitch](bool bChecked) {
         galleryLog(QStringLiteral("sigClicked(%1)").arg(galleryBool(bChecked)));
@@ -136,11 +132,11 @@ QWidget *switchButton(QWidget *parent)
 QWidget *systemProtection(QWidget *parent)
 {
     auto *pRow = new KBtnSystemProtection(parent, 2.0);
-    pRow->setImage(picture("protection.png", 64, "#36c681", "盾"));
+    pRow->setImage(picture("protection", 64, "#36c681", "盾"));
     pRow->setTitle(QStringLiteral("系统保护"));
     pRow->setStateContent(QStringLiteral("已开启：重启后恢复系统盘"));
     pRow->setStateContentScd(QStringLiteral("上次还原：今天 08:00"));
-    pRow->setSwitchBtnSlidePic(picture("protection_knob.png", 38, "#ffffff", ""));
+    pRow->setSwitchBtnSlidePic(picture("protection_knob", 38, "#ffffff", ""));
     pRow->setSwitchBtnChecked(true);
     QObject::connect(pRow, &KBtnSystemProtection::sigClicked, pRow, [pRow](bool bChecked) {
         galleryLog(QStringLiteral("sigClicked(%1)").arg(galleryBool(bChecked)));
@@ -159,21 +155,21 @@ QWidget *captionBar(QWidget *parent)
     pBar->setStyleSheet(QStringLiteral("background-color:#f7f7f7;"));
     pBar->setFixedHeight(48);
     const QSize system(24, 24);
-    pBar->setMinBtnIconPath(picture("cap_min.png", 24, "#dddddd", "_"), picture("cap_min_h.png", 24, "#cccccc", "_"),
-                            picture("cap_min_p.png", 24, "#bbbbbb", "_"), system);
-    pBar->setMaxBtnIconPath(picture("cap_max.png", 24, "#dddddd", "□"), picture("cap_max_h.png", 24, "#cccccc", "□"),
-                            picture("cap_max_p.png", 24, "#bbbbbb", "□"), system);
-    pBar->setRestoreBtnIconPath(picture("cap_res.png", 24, "#dddddd", "R"), picture("cap_res_h.png", 24, "#cccccc", "R"),
-                                picture("cap_res_p.png", 24, "#bbbbbb", "R"), system);
-    pBar->setCloseBtnIconPath(picture("cap_close.png", 24, "#e06666", "X"), picture("cap_close_h.png", 24, "#cc0000", "X"),
-                              picture("cap_close_p.png", 24, "#990000", "X"), system);
-    pBar->setCaptionIconPath(picture("cap_icon.png", 28, "#457ae6", "T"), QSize(28, 28));
+    pBar->setMinBtnIconPath(picture("cap_min", 24, "#dddddd", "_"), picture("cap_min_h", 24, "#cccccc", "_"),
+                            picture("cap_min_p", 24, "#bbbbbb", "_"), system);
+    pBar->setMaxBtnIconPath(picture("cap_max", 24, "#dddddd", "□"), picture("cap_max_h", 24, "#cccccc", "□"),
+                            picture("cap_max_p", 24, "#bbbbbb", "□"), system);
+    pBar->setRestoreBtnIconPath(picture("cap_res", 24, "#dddddd", "R"), picture("cap_res_h", 24, "#cccccc", "R"),
+                                picture("cap_res_p", 24, "#bbbbbb", "R"), system);
+    pBar->setCloseBtnIconPath(picture("cap_close", 24, "#e06666", "X"), picture("cap_close_h", 24, "#cc0000", "X"),
+                              picture("cap_close_p", 24, "#990000", "X"), system);
+    pBar->setCaptionIconPath(picture("cap_icon", 28, "#457ae6", "T"), QSize(28, 28));
     pBar->setCaptionTitle(QStringLiteral("课堂资料"));
     pBar->setCaptionTitleStyle(QStringLiteral("color:#333333;font-size:16px;font-family:微软雅黑;"));
-    const QString strSave = picture("cap_save.png", 20, "#36c681", "S");
+    const QString strSave = picture("cap_save", 20, "#36c681", "S");
     pBar->addBtn(strSave, QSize(20, 20), QStringLiteral("#333333"), QStringLiteral("保存"), QStringLiteral("save"), 0,
                  strSave, strSave, QStringLiteral("#457ae6"), QStringLiteral("#2f5fc4"));
-    const QString strShare = picture("cap_share.png", 20, "#f1c232", "H");
+    const QString strShare = picture("cap_share", 20, "#f1c232", "H");
     pBar->addBtn(strShare, QSize(20, 20), QStringLiteral("#333333"), QString(), QStringLiteral("share"), 1,
                  strShare, strShare, QString(), QString());
     pBar->addWidget(new QLabel(QStringLiteral("第 3 页")), 2);
@@ -222,7 +218,7 @@ QWidget *iconLeftItem(QWidget *parent)
 {
     auto *pItem = new KLIconRTitleWidget(parent);
     pItem->setFixedSize(640, 96);
-    pItem->setIconPath(picture("item_doc.png", 56, "#457ae6", "W"), QSize(56, 56));
+    pItem->setIconPath(picture("item_doc", 56, "#457ae6", "W"), QSize(56, 56));
     pItem->setMainTitle(QStringLiteral("第三单元 课件.pptx"), QString(), -1, QString());
     pItem->setSubTitle(QStringLiteral("2.4 MB · 今天 09:12"), QString(), -1, QString());
     pItem->setButtonInfo(true, QStringLiteral("打开"), QSize(-1, -1), QString());
@@ -236,7 +232,7 @@ QWidget *titleIconItems(QWidget *parent)
     // Both icon places and the unclickable row, one under the other.
     auto *pColumn = new QWidget(parent);
     auto *pLayout = new QVBoxLayout(pColumn);
-    const QString strIcon = picture("item_usb.png", 56, "#36c681", "U");
+    const QString strIcon = picture("item_usb", 56, "#36c681", "U");
     for (int nPos : {0, 1}) {
         auto *pItem = new KLTitleRIconWidget(KEIconTitleWidgetIconPos(nPos), pColumn);
         pItem->setFixedSize(640, 110);
