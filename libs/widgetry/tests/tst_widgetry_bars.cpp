@@ -164,6 +164,12 @@ void TestBars::captionGroups()
     QVERIFY(!pHidden->isVisible());
     // Margins are those of construction (10 at design scale).
     QCOMPARE(pBar->layout()->contentsMargins(), QMargins(10, 5, 10, 5));
+    // Laid out once: a second call changes nothing.
+    QLayout *pMainRow = pBar->layout();
+    const int nItems = pMainRow->count();
+    pBar->buildCationBar();
+    QCOMPARE(pBar->layout(), pMainRow);
+    QCOMPARE(pMainRow->count(), nItems);
 }
 
 void TestBars::captionMaxRestore()
