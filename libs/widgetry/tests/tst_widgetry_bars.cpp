@@ -507,6 +507,10 @@ void TestBars::listItemButtonInfo()
     QCOMPARE(pButton->text(), QStringLiteral("修复"));
     QVERIFY(!pButton->isEnabled());
     QCOMPARE(pButton->size(), QSize(58, 28));
+    // Disabled grey, enabled white.
+    QCOMPARE(QColor(pButton->grab().toImage().pixel(4, 4)), QColor("#cccccc"));
+    item.setButtonInfo(visible, QStringLiteral("修复"), true, QSize(-1, -1), QString());
+    QCOMPARE(QColor(pButton->grab().toImage().pixel(4, 4)), QColor("#ffffff"));
     item.setButtonInfo(visible, QStringLiteral("修复"), true, QSize(80, 30), QStringLiteral("color:red;"));
     QCOMPARE(pButton->size(), QSize(80, 30));
     QCOMPARE(pButton->styleSheet(), QStringLiteral("color:red;"));
