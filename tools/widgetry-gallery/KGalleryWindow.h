@@ -4,11 +4,14 @@
 
 #include "GallerySamples.h"
 
+class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QVBoxLayout;
 
-// The list of every sample on the left, the chosen one live on the right. A sample that is a
-// window of its own (dialog, toast, splash) is shown beside the gallery and closed with it.
+// The list of every sample on the left, the chosen one live on the right, and under it the
+// events the sample reports (galleryLog). A sample that is a window of its own (dialog, toast,
+// panel) is shown beside the gallery and closed with it.
 class KGalleryWindow : public QWidget
 {
     Q_OBJECT
@@ -19,6 +22,15 @@ public:
     bool showSample(const QString &strName);
     QWidget *currentSample() const;
     QStringList sampleNames() const;
+    void appendLog(const QString &strText);
+
+    // Shows every sample in turn and reports each on standard error: "walk: showing NAME"
+    // before it is made, "walk: shown NAME WxH" once its window is on screen (or "walk: not
+    // shown NAME"). Returns the number of samples that did not show.
+    int walk();
+    // Once the current sample is on screen: "shown NAME at X,Y WxH" (screen coordinates) to
+    // galleryLog, so that a test can click it where a person would.
+    void reportShown();
 
 private:
     void sltShowRow(int nRow);
@@ -26,7 +38,9 @@ private:
 
     GallerySampleList m_lstSamples;
     QListWidget *m_pList = nullptr;
+    QLabel *m_pTitle = nullptr;
     QWidget *m_pStage = nullptr;
     QVBoxLayout *m_pStageLayout = nullptr;
+    QPlainTextEdit *m_pLog = nullptr;
     QPointer<QWidget> m_pCurrent;
 };

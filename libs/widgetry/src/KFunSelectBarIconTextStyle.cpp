@@ -9,6 +9,7 @@
 
 #include "WidgetryHelpers_p.h"
 #include "KFunSelectBarIconTextStyle_p.h"
+#include "KFunSelectBarShared_p.h"
 #include "widgetry/KToastWidget.h"
 #include "widgetry/KToolButton.h"
 #include "widgetry/Screenmetrics.h"
@@ -26,8 +27,13 @@ QString funFont(int nSize)
 
 KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectBarIconTextStyle *owner)
     : QObject(owner)
-    , m_strOKEnabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_nor.png"))
-    , m_strOKDisabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_dis.png"))
+    , KFunSelectBarCommon(Qt::ToolButtonTextUnderIcon,
+                          QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
+                          QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
+                          QSize(Screenmetrics::getRatioValue(28), Screenmetrics::getRatioValue(28)),
+                          Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarIconTextStyle_cancel.png"),
+                          QSize(Screenmetrics::getRatioValue(1), Screenmetrics::getRatioValue(33)),
+                          QStringLiteral("KFunSelectBarIconTextStyle_widget_line"))
     , q(owner)
 {
     m_pLayout = new QHBoxLayout(owner);
@@ -38,38 +44,13 @@ KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectB
     m_pButtonGroup = new QButtonGroup;
     m_pButtonGroup->setExclusive(true);
 
-    m_pLine = new QWidget;
-    m_pLine->setFixedWidth(Screenmetrics::getRatioValue(1));
-    m_pLine->setFixedHeight(Screenmetrics::getRatioValue(33));
-    m_pLine->setObjectName(QStringLiteral("KFunSelectBarIconTextStyle_widget_line"));
-
-    const int nIcon = Screenmetrics::getRatioValue(28);
-    auto makeButton = [&](const QString &icon) {
-        QToolButton *pButton = new QToolButton;
-        pButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        pButton->setFixedSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60));
-        pButton->setIconSize(QSize(nIcon, nIcon));
-        pButton->setIcon(QIcon(icon));
-        return pButton;
-    };
-    m_pOKButton = makeButton(m_strOKDisabledIcon);
     connect(m_pOKButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltOKBtnClicked);
-    m_pCancelButton = makeButton(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarIconTextStyle_cancel.png"));
     connect(m_pCancelButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked);
 }
 
 KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
 {
     releaseButtons(m_lstButtons);
-    m_pLine->setParent(nullptr);
-    m_pLine->deleteLater();
-    m_pLine = nullptr;
-    m_pCancelButton->setParent(nullptr);
-    m_pCancelButton->deleteLater();
-    m_pCancelButton = nullptr;
-    m_pOKButton->setParent(nullptr);
-    m_pOKButton->deleteLater();
-    m_pOKButton = nullptr;
     if (m_pLayout) {
         m_pLayout->setParent(nullptr);
         m_pLayout->deleteLater();
@@ -77,9 +58,6 @@ KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
     }
     delete m_pButtonGroup;
     m_pButtonGroup = nullptr;
-    // A toast without a parent widget belongs to nobody else: it goes with the bar.
-    if (m_pToast && !m_pToast->parent())
-        delete m_pToast.data();
 }
 
 QString KFunSelectBarIconTextStylePrivate::barStyleSheet() const
@@ -114,11 +92,7 @@ void KFunSelectBarIconTextStylePrivate::sltFunBtnClicked()
             entry.second->setCurrentButtonStatus(BS_None);
         }
     }
-    m_pOKButton->setIcon(QIcon(m_strOKEnabledIcon));
-    m_pOKButton->setAutoRaise(true);
-    m_pOKButton->setStyleSheet(
-        QStringLiteral("background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;")
-            .arg(m_strOKEnabledColor, funFont(Screenmetrics::getFontSize(14))));
+    showOKEnabled();
 }
 
 void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
@@ -127,26 +101,7 @@ void KFunSelectBarIconTextStylePrivate::sltOKBtnClicked()
         emit q->sigOKBtnClicked();
         return;
     }
-    if (m_pToast) {
-        delete m_pToast.data();
-        m_pToast = nullptr;
-    }
-    QWidget *pParent = q->parentWidget();
-    KToastWidget *pToast = new KToastWidget(m_strWarningText, false, false, 0, QString(), pParent);
-    m_pToast = pToast;
-    pToast->setFontSize(Screenmetrics::getFontSize(14));
-    pToast->setMargins(Screenmetrics::getRatioValue(15), 0, Screenmetrics::getRatioValue(15), 0);
-    pToast->setFixedHeight(Screenmetrics::getRatioValue(32));
-    pToast->setDuration(1000);
-
-    const QPoint ptCorner(q->width(), 0);
-    const QPoint ptAnchor = pParent ? q->mapTo(pParent, ptCorner) : q->mapToGlobal(ptCorner);
-    pToast->adjustSize();
-    pToast->move(ptAnchor.x() - pToast->width(),
-                 ptAnchor.y() - pToast->height() - Screenmetrics::getRatioValue(5));
-    pToast->setStyleSheet(m_strWarningStyle);
-    pToast->show();
-    pToast->raise();
+    warn(q, q->parentWidget());
 }
 
 void KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked()
@@ -237,11 +192,7 @@ void KFunSelectBarIconTextStyle::setWarningStyle(QString styleSheet)
 void KFunSelectBarIconTextStyle::setOKBtnStyle(QString enabledColour, QString enabledIcon,
                                                QString disabledColour, QString disabledIcon)
 {
-    d->m_strOKEnabledColor = enabledColour;
-    d->m_strOKEnabledIcon = enabledIcon;
-    d->m_strOKDisabledColor = disabledColour;
-    d->m_strOKDisabledIcon = disabledIcon;
-    d->m_pOKButton->setIcon(QIcon(disabledIcon));
+    d->setOKLooks(enabledColour, enabledIcon, disabledColour, disabledIcon);
     d->applyBarStyle();
 }
 
@@ -252,24 +203,12 @@ QString KFunSelectBarIconTextStyle::getCurrentSelectedBtnData() const
 
 void KFunSelectBarIconTextStyle::buildUI()
 {
+    // A second call lays the bar out anew instead of stacking a second row.
+    clearLayoutItems(d->m_pLayout);
     for (const auto &entry : qAsConst(d->m_lstButtons))
         d->m_pLayout->addWidget(entry.second);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pLine);
-    d->m_pLayout->addSpacing(Screenmetrics::getRatioValue(10));
-    d->m_pLayout->addWidget(d->m_pCancelButton);
-    d->m_pLayout->addWidget(d->m_pOKButton);
-
     d->applyBarStyle();
-
-    const QString strFont = funFont(Screenmetrics::getFontSize(14));
-    d->m_pOKButton->setAutoRaise(false);
-    d->m_pOKButton->setStyleSheet(
-        QStringLiteral("QToolButton{background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;border:0px solid gray;}"
-                       "QToolButton::pressed{background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;border:0px solid gray;}")
-            .arg(d->m_strOKDisabledColor, strFont));
-    d->m_pCancelButton->setStyleSheet(
-        QStringLiteral("background-color:#00000000;color:#333333;font-family:'微软雅黑';font-size:%1px;").arg(strFont));
+    d->finishLayout(d->m_pLayout);
 }
 
 void KFunSelectBarIconTextStyle::paintEvent(QPaintEvent *event)

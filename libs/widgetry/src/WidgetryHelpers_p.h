@@ -6,12 +6,16 @@
 #include <QButtonGroup>
 #include <QHash>
 #include <QLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QList>
 #include <QPainter>
 #include <QPair>
 #include <QString>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <initializer_list>
 
 #include "widgetry/widgetry_global.h"
 
@@ -52,6 +56,51 @@ void releaseButtons(QList<QPair<QString, Button *>> &lstButtons)
         pButton->setParent(nullptr);
         pButton->deleteLater();
     }
+}
+
+// Takes every item out of the layout; widgets stay where they are owned.
+inline void clearLayoutItems(QLayout *pLayout)
+{
+    while (QLayoutItem *pItem = pLayout->takeAt(0))
+        delete pItem;
+}
+
+// Teardown of a widget built from layouts: takes every entry out of the layouts, then detaches
+// the widgets and the loose layouts and schedules them for deletion.
+inline void dismantleLater(std::initializer_list<QLayout *> lstLayouts, std::initializer_list<QWidget *> lstWidgets)
+{
+    for (QLayout *pLayout : lstLayouts) {
+        while (QLayoutItem *pItem = pLayout->takeAt(0)) {
+            if (!pItem->layout())
+                delete pItem;
+        }
+    }
+    for (QWidget *pWidget : lstWidgets) {
+        pWidget->setParent(nullptr);
+        pWidget->deleteLater();
+    }
+    for (QLayout *pLayout : lstLayouts) {
+        // A layout installed on a widget goes with that widget: detached, the widget would
+        // keep a pointer to it after the deferred delete.
+        QWidget *pOwner = pLayout->parentWidget();
+        if (pOwner && pOwner->layout() == pLayout)
+            continue;
+        pLayout->setParent(nullptr);
+        pLayout->deleteLater();
+    }
+}
+
+// The picture from path, stretched to the label.
+inline void showStretched(QLabel *pLabel, const QString &strPath)
+{
+    pLabel->setPixmap(QPixmap(strPath));
+    pLabel->setScaledContents(true);
+}
+
+// Margins given as fractional pixels, each cut to an integer.
+inline void setCutMargins(QLayout *pLayout, double l, double t, double r, double b)
+{
+    pLayout->setContentsMargins(int(l), int(t), int(r), int(b));
 }
 
 // Draws the widget's own style-sheet background, which a plain QWidget subclass does not paint.

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "WidgetryTestUtil.h"
+
 #include <tw/seams.h>
 #include <widgetry/KFunSelectBarIconTextStyle.h>
 #include <widgetry/KImageDisplayWidget.h>
@@ -84,17 +86,6 @@ KToolButton *functionButton(QWidget &bar, const QString &text)
     return nullptr;
 }
 
-QList<KToastWidget *> visibleToasts()
-{
-    QList<KToastWidget *> toasts;
-    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-        if (auto *pToast = qobject_cast<KToastWidget *>(pWidget)) {
-            if (pToast->isVisible())
-                toasts << pToast;
-        }
-    }
-    return toasts;
-}
 } // namespace
 
 class TestWidgets : public QObject
@@ -111,6 +102,7 @@ private slots:
     void toolButtonStates();
 
     void selectBarButtons();
+    void selectBarBuildTwice();
     void selectBarWarningToast();
     void selectBarConfirmAndCancel();
     void selectBarFreesItsToast();
@@ -205,6 +197,21 @@ void TestWidgets::toolButtonStates()
     QCOMPARE(button.palette().color(QPalette::ButtonText), QColor(QStringLiteral("#00ff00")));
     button.setCurrentButtonStatus(BS_None);
     QCOMPARE(button.palette().color(QPalette::ButtonText), QColor(QStringLiteral("#ff0000")));
+}
+
+void TestWidgets::selectBarBuildTwice()
+{
+    // A second layout pass takes the buttons added since and stacks nothing.
+    KFunSelectBarIconTextStyle bar;
+    buildBar(bar);
+    const int nItems = bar.layout()->count();
+    bar.addFunButton(subject(QStringLiteral("英语"), QStringLiteral("3")));
+    bar.buildUI();
+    QCOMPARE(bar.layout()->count(), nItems + 1);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(functionButton(bar, QStringLiteral("英语"))->isVisible());
+    QVERIFY(functionButton(bar, QStringLiteral("英语"))->x() < textButton(bar, QStringLiteral("取消"))->x());
 }
 
 void TestWidgets::selectBarButtons()

@@ -11,16 +11,14 @@
 
 #include "widgetry_global.h"
 
-class QCheckBox;
 class QGraphicsDropShadowEffect;
-class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
-class QVBoxLayout;
 
 namespace WIDGETRY_NAMESPACE {
+
+class KSkipPanelParts;
 
 enum KSWTButtonAlign {
     SWT_LEFT = 0,
@@ -73,29 +71,16 @@ private slots:
 private:
     void tick();
     void showCountDownText();
-    void rebuildButtonRow();
     void centrePanel();
-    static int scaled(double n);
 
-    QVBoxLayout *m_pTextLayout = nullptr;
+    KSkipPanelParts *m_pParts = nullptr;
     QWidget *m_pMask = nullptr;
     QWidget *m_pPanel = nullptr;
-    QHBoxLayout *m_pPanelLayout = nullptr;
-    QHBoxLayout *m_pButtonLayout = nullptr;
     QLabel *m_pWarning0 = nullptr;
     QLabel *m_pWarning1 = nullptr;
-    QLabel *m_pIcon = nullptr;
-    QLabel *m_pTips0 = nullptr;
-    QLabel *m_pTips1 = nullptr;
-    QLabel *m_pTips2 = nullptr;
-    QCheckBox *m_pCheckBox = nullptr;
-    QLineEdit *m_pLineEdit = nullptr;
-    QLabel *m_pBottomLine = nullptr;
     QPushButton *m_pCountDownButton = nullptr;
     QString m_strCountDownText;
     KSWTButtonAlign m_eButtonAlign = SWT_RIGHT;
-    QList<QPushButton *> m_lstButtons;
-    bool m_bRelayout = true;
     bool m_bMaskVisible = true;
     int m_nCountDown = -1;
     int m_nRadius = 0;
