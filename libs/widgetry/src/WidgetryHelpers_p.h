@@ -58,7 +58,8 @@ void releaseButtons(QList<QPair<QString, Button *>> &lstButtons)
     }
 }
 
-// Takes every item out of the layout; widgets stay where they are owned.
+// Takes every item out of the layout: spacers and item wrappers are deleted, widgets stay where
+// they are (still children of their widget), so the layout can be filled again.
 inline void clearLayoutItems(QLayout *pLayout)
 {
     while (QLayoutItem *pItem = pLayout->takeAt(0))
@@ -110,14 +111,6 @@ inline void paintStyledBackground(QWidget *pWidget)
     option.initFrom(pWidget);
     QPainter painter(pWidget);
     pWidget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, pWidget);
-}
-
-// Takes every item off the layout: spacers and item wrappers are deleted, widgets stay where
-// they are (still children of their widget), so the layout can be filled again.
-inline void clearLayoutItems(QLayout *pLayout)
-{
-    while (QLayoutItem *pItem = pLayout->takeAt(pLayout->count() - 1))
-        delete pItem;
 }
 
 // Switches a widget between layouts it keeps. Qt refuses a second layout on a widget, so the

@@ -445,7 +445,7 @@ void TestBars::listItemRows()
             QVERIFY2(ptIcon.x() > pItemMain->geometry().right() + 100, qPrintable(QString::number(nPos)));
         QCOMPARE(pComment->x(), pItemMain->geometry().right() + 1 + 8);
         QLabel *pWarning = item.findChild<QLabel *>(QStringLiteral("QLabel_warningImage"));
-        QVERIFY(pWarning->pixmap() && !pWarning->pixmap()->isNull());
+        QVERIFY(!pWarning->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(pWarning->size(), QSize(14, 14));
         QVERIFY(item.findChild<QPushButton *>(QStringLiteral("QPushButton_Right"))->isHidden());
     }

@@ -39,7 +39,7 @@ QString jpegBase64(QColor colour)
 QImage labelImage(const QWidget &parent, const char *name)
 {
     const QLabel *pLabel = parent.findChild<QLabel *>(QString::fromLatin1(name));
-    return (pLabel && pLabel->pixmap()) ? pLabel->pixmap()->toImage() : QImage();
+    return pLabel ? pLabel->pixmap(Qt::ReturnByValue).toImage() : QImage();
 }
 
 bool near(QRgb a, QColor b)

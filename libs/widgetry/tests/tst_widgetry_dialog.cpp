@@ -280,7 +280,7 @@ void TestDialog::dialogWithoutIcon()
     dialog.setTitleIcon(QStringLiteral(":/nothing.png"));
     dialog.setIconMargin(1, 1, 1, 1);
     for (QLabel *pLabel : dialog.findChildren<QLabel *>())
-        QVERIFY(!pLabel->pixmap() || pLabel->pixmap()->isNull());
+        QVERIFY(pLabel->pixmap(Qt::ReturnByValue).isNull());
     dialog.setTitleFixedHeight(50);
     QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("mainTitlePanel"))->height(), 50);
     QCOMPARE(closeButton(dialog)->size(), QSize(50, 50));
@@ -290,7 +290,7 @@ void TestDialog::dialogWithoutIcon()
     withIcon.setTitleFixedHeight(50);
     int nIcons = 0;
     for (QLabel *pLabel : withIcon.findChildren<QLabel *>()) {
-        if (pLabel->pixmap() && !pLabel->pixmap()->isNull()) {
+        if (!pLabel->pixmap(Qt::ReturnByValue).isNull()) {
             ++nIcons;
             QCOMPARE(pLabel->size(), QSize(50, 50));
         }
