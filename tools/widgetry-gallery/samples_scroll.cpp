@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -155,6 +156,35 @@ QWidget *card(QWidget *parent)
     pCard->buildUI();
     return pCard;
 }
+// The bar on its own: one without auto-hide, always shown, and one with it that fades a moment
+// after each move and stays while the pointer is over it.
+QWidget *scrollBars(QWidget *parent)
+{
+    auto *pHolder = new QWidget(parent);
+    auto *pLayout = new QHBoxLayout(pHolder);
+    for (bool bAutoHide : {false, true}) {
+        auto *pBar = new KScrollBar(Qt::Vertical, pHolder);
+        pBar->setRange(0, 100);
+        pBar->setPageStep(20);
+        pBar->setFixedSize(8, 400);
+        pBar->setScrollBarAutoHide(bAutoHide);
+        pBar->setEnabled(true);
+        if (bAutoHide) {
+            auto *pFade = new QTimer(pBar);
+            pFade->setSingleShot(true);
+            pFade->setInterval(800);
+            QObject::connect(pFade, &QTimer::timeout, pBar, [pBar] { pBar->setEnabled(false); });
+            QObject::connect(pBar, &QScrollBar::valueChanged, pBar, [pBar, pFade](int nValue) {
+                pBar->setEnabled(true);
+                pFade->start();
+                galleryLog(QStringLiteral("bar at %1").arg(nValue));
+            });
+            pFade->start();
+        }
+        pLayout->addWidget(pBar);
+    }
+    return pHolder;
+}
 
 } // namespace
 
@@ -162,6 +192,7 @@ GallerySampleList scrollSamples()
 {
     return {
         {QStringLiteral("KScrollArea"), scrollArea},
+        {QStringLiteral("KScrollBar"), scrollBars},
         {QStringLiteral("KGridWidget"), grid},
         {QStringLiteral("KMultipositionContainerWidget"), container},
         {QStringLiteral("KRollingBaseLabel"), rollingLabel},
