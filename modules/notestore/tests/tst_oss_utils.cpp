@@ -13,7 +13,10 @@
 #include "tw/peers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -209,6 +212,33 @@ private slots:
         QCOMPARE(fetched, hex);
         QCOMPARE(KStickerUtils::getInstance()->aesDecrypt(fetched), QString::fromUtf8(doc));
         qunsetenv("TARNWELL_CONFIG_KEY");
+    }
+
+    void configurationDownloadIsCapped_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("exactly the limit") << 2048 << 2048 << true;
+        QTest::newRow("one byte over") << 2048 << 2049 << false;
+        QTest::newRow("megabytes over") << 2048 << 6000000 << false;
+    }
+    void configurationDownloadIsCapped()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
+        QDir().mkpath(dir);
+        QFile config(dir + "appConfig.json");
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QJsonDocument(QJsonObject{{"Limits", QJsonObject{{"replyBytes", limit}}}}).toJson());
+        config.close();
+        const QByteArray document(length, 'f');
+        QVERIFY(m_peers.setConfigDocument(document));
+        const QByteArray fetched = KOssUtils().loadFileDataFromOss(m_peers.configUrl() + "/school/tarnwell.dat");
+        QFile::remove(dir + "appConfig.json");
+        QCOMPARE(fetched, taken ? document : QByteArray());
     }
 
     void tlsPeersAreVerified()
