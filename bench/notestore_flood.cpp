@@ -232,7 +232,8 @@ void runCase(benchmark::State &state, int nDevices, const std::vector<std::strin
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         nStickers += nRounds * nDevices;
     }
-    state.counters["stickers_per_s"] = benchmark::Counter(double(nStickers), benchmark::Counter::kIsRate);
+    // Stored stickers only: a refused picture is answered at once and stores nothing.
+    state.counters["stickers_per_s"] = benchmark::Counter(double(nStickers - devices.refused()), benchmark::Counter::kIsRate);
     state.counters["refused"] = devices.refused();
     state.counters["corvane_peak_MB"] = double(statusKb(room.corvane.processId(), "VmHWM:")) / 1024.0;
 }

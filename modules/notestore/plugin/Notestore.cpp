@@ -30,6 +30,7 @@ KEventPool::Limits poolLimits()
     limits.nThreads = int(getLimitSetting("eventThreads", qBound(2, QThread::idealThreadCount(), 8)));
     limits.nBudgetBytes = getLimitSetting("pictureBudgetBytes", limits.nBudgetBytes);
     limits.nQueueLimit = int(getLimitSetting("eventQueue", limits.nQueueLimit));
+    limits.nQueueBytes = getLimitSetting("eventQueueBytes", limits.nQueueBytes);
     return limits;
 }
 
@@ -125,6 +126,8 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
         operateEvent(eventJson, ticket);
     };
     if (bAddSticker) {
+        // The picture's text, held as UTF-16 while the event waits.
+        job.nDataBytes = 2 * qint64(eventJson.value(QStringLiteral("Data")).toString().size());
         job.fnMeasure = [eventJson] { return pictureBytes(eventJson.value(QStringLiteral("Data")).toString()); };
         job.fnTooLarge = [this, eventJson](qint64 nBytes) {
             LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "
