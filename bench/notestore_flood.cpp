@@ -6,6 +6,7 @@
 //   BM_LargePngBurst: eight devices at once, one 7900x7900 one-colour PNG each.
 #include <benchmark/benchmark.h>
 
+#include "BenchKit.h"
 #include "Beaconlink.h"
 
 #include <QBuffer>
@@ -31,45 +32,6 @@ namespace {
 
 const char *const Channel = "KStickerSDKServer8218C908DF154EC987EF875FAD014F93";
 
-long statusKb(qint64 pid, const char *field)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// A screen: gradient, coloured panels and text.
-QImage screenPicture(int w, int h, int seed)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor(30, 60, 120));
-    g.setColorAt(1, QColor(220, 230, 240));
-    p.fillRect(image.rect(), g);
-    QRandomGenerator random{quint32(seed)};
-    for (int i = 0; i < 60; ++i) {
-        p.fillRect(QRect(int(random.bounded(w)), int(random.bounded(h)), w / 8, h / 10),
-                   QColor::fromHsv(int(random.bounded(360)), 120, 230));
-        p.drawText(int(random.bounded(w)), int(random.bounded(h)), QStringLiteral("Tarnwell 课堂 %1").arg(i));
-    }
-    return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 std::string request(const QString &device, const QByteArray &picture)
 {
     const QJsonObject o{{"Category", "Sticker"}, {"Action", "addSticker"}, {"SenderID", device}, {"Type", "QImage"},
@@ -89,18 +51,8 @@ struct Classroom
     bool start()
     {
         const QString r = root.path();
-        for (const char *d : {"data", "config", "cache", "registry", "app"})
-            QDir(r).mkpath(d);
-        QDir(r).mkpath("runtime");
-        QFile::setPermissions(r + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
-        qputenv("XDG_CACHE_HOME", (r + "/cache").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
-        qputenv("TARNWELL_REGISTRY_ROOT", (r + "/registry").toUtf8());
-        qputenv("TARNWELL_IOTCORE_SOCKET", (r + "/runtime/iotcore").toUtf8());
-        qputenv("TARNWELL_DRY_RUN", "1");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        twbench::useTemporaryProfile(r);
+        QDir(r).mkpath("app");
         // The product's own logging set-up, as an installed classroom has it.
         const QString config = r + "/data/Veyra/Tarnwell/config/";
         QDir().mkpath(config);
@@ -235,7 +187,7 @@ void runCase(benchmark::State &state, int nDevices, const std::vector<std::strin
     // Stored stickers only: a refused picture is answered at once and stores nothing.
     state.counters["stickers_per_s"] = benchmark::Counter(double(nStickers - devices.refused()), benchmark::Counter::kIsRate);
     state.counters["refused"] = devices.refused();
-    state.counters["corvane_peak_MB"] = double(statusKb(room.corvane.processId(), "VmHWM:")) / 1024.0;
+    state.counters["corvane_peak_MB"] = double(twbench::procStatusKb(room.corvane.processId(), "VmHWM:")) / 1024.0;
 }
 
 void BM_JpegDevices(benchmark::State &state)
@@ -244,7 +196,7 @@ void BM_JpegDevices(benchmark::State &state)
     // Each device's own address in its requests.
     std::vector<std::string> own;
     for (int i = 0; i < nDevices; ++i)
-        own.push_back(request(Devices::address(i), encoded(screenPicture(1920, 1080, i % 8), "JPG")));
+        own.push_back(request(Devices::address(i), twbench::encodedPicture(twbench::screenPicture(1920, 1080, false, quint32(i % 8)))));
     runCase(state, nDevices, own, std::max(1, 64 / nDevices));
 }
 
@@ -254,14 +206,14 @@ void BM_LargePngBurst(benchmark::State &state)
     for (int i = 0; i < 8; ++i) {
         QImage picture(7900, 7900, QImage::Format_RGB32);
         picture.fill(QColor::fromHsv(i * 40, 200, 200));
-        own.push_back(request(Devices::address(i), encoded(picture, "PNG")));
+        own.push_back(request(Devices::address(i), twbench::encodedPicture(picture, "PNG")));
     }
     runCase(state, 8, own, 1);
 }
 
 } // namespace
 
-BENCHMARK(BM_JpegDevices)->Arg(1)->Arg(8)->Arg(64)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDevices)->Arg(1)->Arg(8)->Arg(64)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePngBurst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

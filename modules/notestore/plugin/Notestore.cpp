@@ -27,7 +27,8 @@ const char *const kTeacherModule = "Notedeck";
 KEventPool::Limits poolLimits()
 {
     KEventPool::Limits limits;
-    limits.nThreads = int(getLimitSetting("eventThreads", qBound(2, QThread::idealThreadCount(), 8)));
+    // Storing a sticker waits on the disk (its file and row are synced) more than on the processor.
+    limits.nThreads = int(getLimitSetting("eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16)));
     limits.nBudgetBytes = getLimitSetting("pictureBudgetBytes", limits.nBudgetBytes);
     limits.nQueueLimit = int(getLimitSetting("eventQueue", limits.nQueueLimit));
     limits.nQueueBytes = getLimitSetting("eventQueueBytes", limits.nQueueBytes);

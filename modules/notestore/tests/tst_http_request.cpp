@@ -2,6 +2,7 @@
 // limit, HTTP errors with bodies, percent-decoded replies, fault modes, stop requests, calls
 // from a plain thread and TLS verification.
 #include "KHttpRequest.h"
+#include "NotestoreClassroom.h"
 #include "OssTlsPeer.h"
 
 #include "tw/peers.h"
@@ -115,19 +116,14 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, length);
         QFETCH(bool, ok);
-        const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
-        QDir().mkpath(dir);
-        QFile config(dir + "appConfig.json");
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(QJsonDocument(QJsonObject{{"Limits", limit > 0 ? QJsonObject{{"replyBytes", limit}} : QJsonObject()}}).toJson());
-        config.close();
+        QVERIFY(classroom::writeJson("appConfig.json", QJsonObject{{"Limits", limit > 0 ? QJsonObject{{"replyBytes", limit}} : QJsonObject()}}));
         const QByteArray body = "{\"pad\":\"" + QByteArray(length - 10, 'a') + "\"}";
         QCOMPARE(body.size(), length);
         QVERIFY(m_peers.script("checkDeviceExist", "json", body));
         QString got = "old";
         QCOMPARE(httpRequest(m_peers.deviceUrl(), m_check, &got, false, 10000), ok);
         QCOMPARE(got.size(), ok ? length : 0);
-        QFile::remove(dir + "appConfig.json");
+        QFile::remove(classroom::configDir() + "appConfig.json");
     }
 
     void replyAfterTheLimitIsIgnored()

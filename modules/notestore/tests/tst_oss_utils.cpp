@@ -6,6 +6,7 @@
 #include "KOssConfig.h"
 #include "KOssUtils.h"
 #include "KStickerUtils.h"
+#include "NotestoreClassroom.h"
 #include "OssTlsPeer.h"
 
 #include "tw/oss.h"
@@ -228,16 +229,11 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, length);
         QFETCH(bool, taken);
-        const QString dir = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
-        QDir().mkpath(dir);
-        QFile config(dir + "appConfig.json");
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(QJsonDocument(QJsonObject{{"Limits", QJsonObject{{"replyBytes", limit}}}}).toJson());
-        config.close();
+        QVERIFY(classroom::writeJson("appConfig.json", QJsonObject{{"Limits", QJsonObject{{"replyBytes", limit}}}}));
         const QByteArray document(length, 'f');
         QVERIFY(m_peers.setConfigDocument(document));
         const QByteArray fetched = KOssUtils().loadFileDataFromOss(m_peers.configUrl() + "/school/tarnwell.dat");
-        QFile::remove(dir + "appConfig.json");
+        QFile::remove(classroom::configDir() + "appConfig.json");
         QCOMPARE(fetched, taken ? document : QByteArray());
     }
 

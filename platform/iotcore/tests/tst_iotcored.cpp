@@ -16,32 +16,8 @@ namespace iotc = tw::iotcore;
 namespace {
 std::string sock() { return IotcoredProcess::socketPath().toStdString(); }
 
-// Writes raw bytes to the service and gives back whatever it answers before closing.
-QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    qstrncpy(addr.sun_path, sock().c_str(), sizeof(addr.sun_path));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return "connect failed";
-    }
-    [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    if (bHalfClose)
-        ::shutdown(fd, SHUT_WR);
-    timeval tv{3, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    QByteArray out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof(buf), 0)) > 0)
-        out.append(buf, int(n));
-    ::close(fd);
-    return out;
-}
-
-// A connection held open, with the bytes given sent on it; -1 when it could not connect.
+// A connection to the service with the bytes given sent on it, held open; -1 when it could not
+// connect.
 int openRaw(const QByteArray &bytes)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -55,6 +31,25 @@ int openRaw(const QByteArray &bytes)
     if (!bytes.isEmpty())
         [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
     return fd;
+}
+
+// Writes raw bytes to the service and gives back whatever it answers before closing.
+QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
+{
+    const int fd = openRaw(bytes);
+    if (fd < 0)
+        return "connect failed";
+    if (bHalfClose)
+        ::shutdown(fd, SHUT_WR);
+    timeval tv{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    QByteArray out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof(buf), 0)) > 0)
+        out.append(buf, int(n));
+    ::close(fd);
+    return out;
 }
 
 // True when the service has closed the connection (end of file or reset).
