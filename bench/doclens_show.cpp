@@ -21,24 +21,13 @@
 
 #include <unistd.h>
 
+#include "BenchKit.h"
 #include "Doclens.h"
 #include "KFileViewerController.h"
 #include "KFileViewerData.h"
 
 namespace {
 const char *const kLessons[6] = {"语文", "数学", "外语", "其他", "值日", "通知"};
-
-long procStatusKb(const char *field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // n distinct sticker files, each a real 3840x2160 JPEG (one encoding, hard links to it so
 // 500 stickers take the disk space of one).
@@ -119,8 +108,8 @@ void BM_ShowToPanelBuilt(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rss_kB"] = double(procStatusKb("VmRSS:"));
-    state.counters["peak_kB"] = double(procStatusKb("VmHWM:"));
+    state.counters["rss_kB"] = double(twbench::procStatusKb(0, "VmRSS:"));
+    state.counters["peak_kB"] = double(twbench::procStatusKb(0, "VmHWM:"));
 }
 BENCHMARK(BM_ShowToPanelBuilt)->Arg(0)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 } // namespace

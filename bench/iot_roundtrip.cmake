@@ -1,4 +1,4 @@
-tw_add_benchmark(iot_roundtrip SOURCES ${CMAKE_CURRENT_LIST_DIR}/iot_roundtrip.cpp LIBS Qt5::Core)
+tw_add_benchmark(iot_roundtrip SOURCES ${CMAKE_CURRENT_LIST_DIR}/iot_roundtrip.cpp LIBS Qt5::Gui)
 if(TARGET iot_roundtrip)
   add_dependencies(iot_roundtrip iotcored iot-peer Notelink)
   if(TARGET Corvane)

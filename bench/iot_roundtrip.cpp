@@ -3,6 +3,8 @@
 // profile of its own. With no model module in the build, the test model stands in.
 #include <benchmark/benchmark.h>
 
+#include "BenchKit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,18 +26,7 @@ struct Classroom
     bool start()
     {
         const QString r = root.path();
-        for (const char *d : {"data", "config", "cache", "registry", "work"})
-            QDir(r).mkpath(d);
-        QDir(r).mkpath("runtime");
-        QFile::setPermissions(r + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
-        qputenv("XDG_CACHE_HOME", (r + "/cache").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
-        qputenv("TARNWELL_REGISTRY_ROOT", (r + "/registry").toUtf8());
-        qputenv("TARNWELL_IOTCORE_SOCKET", (r + "/runtime/iotcore").toUtf8());
-        qputenv("TARNWELL_DRY_RUN", "1");
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        twbench::useTemporaryProfile(r);
 
         QString appDir = QStringLiteral(TW_BIN_DIR);
         if (!QFile::exists(appDir + "/libNotestore.so")) {

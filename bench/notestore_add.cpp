@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BaseModule.h"
+#include "BenchKit.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -48,48 +49,17 @@ public:
 };
 BaseModule *g_module = nullptr;
 
-// Something like a screen: gradients, panels and text; with noisy, also scattered single
-// pixels (like a photograph on the screen), which make the JPEG much larger.
-QImage screenPicture(int w, int h, bool noisy)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, w, h);
-    g.setColorAt(0, QColor(30, 60, 120));
-    g.setColorAt(1, QColor(220, 230, 240));
-    p.fillRect(image.rect(), g);
-    QRandomGenerator random(7);
-    for (int i = 0; i < 60; ++i) {
-        p.fillRect(QRect(int(random.bounded(w)), int(random.bounded(h)), w / 8, h / 10),
-                   QColor::fromHsv(int(random.bounded(360)), 120, 230));
-        p.drawText(int(random.bounded(w)), int(random.bounded(h)), QStringLiteral("Tarnwell 课堂 %1").arg(i));
-    }
-    p.end();
-    for (int i = 0; noisy && i < w * h / 50; ++i)
-        image.setPixel(int(random.bounded(w)), int(random.bounded(h)), random.generate() | 0xff000000u);
-    return image;
-}
-
-QByteArray jpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 void BM_AddStickerToStored(benchmark::State &state)
 {
     if (!g_module) {
         state.SkipWithError("libNotestore.so not loaded");
         return;
     }
-    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    const QImage image = twbench::screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QJsonObject event{{"Category", "Sticker"},
                             {"Action", "addSticker"},
                             {"Type", "QImage"},
-                            {"Data", QString::fromLatin1(jpeg(image).toBase64())},
+                            {"Data", QString::fromLatin1(twbench::encodedPicture(image).toBase64())},
                             {"Extra", QJsonObject{{"lessonId", 1}, {"lessonName", QStringLiteral("语文")}}}};
     bool answered = false;
     QEventLoop loop;
@@ -128,7 +98,7 @@ void BM_AddStickerToStored(benchmark::State &state)
 
 void BM_BareJpegSave(benchmark::State &state)
 {
-    const QImage image = screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    const QImage image = twbench::screenPicture(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     const QString path = g_dir->filePath("bare.jpg");
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -62,6 +62,9 @@ struct Transfer
     long statusSeen = 0;
     Headers replyHeaders;
     const std::atomic<bool> *stop = nullptr;
+    std::size_t maxBody = 0;        // 0: unbounded
+    std::size_t received = 0;
+    bool bTooLarge = false;
 };
 
 size_t readBody(char *dest, size_t size, size_t count, void *user)
@@ -87,8 +90,14 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
     const size_t n = size * count;
-    if (t->statusSeen / 100 == 2 && t->download)
+    if (t->statusSeen / 100 == 2 && t->download) {
+        t->received += n;
+        if (t->maxBody > 0 && t->received > t->maxBody) {
+            t->bTooLarge = true;
+            return 0;   // ends the transfer
+        }
         t->download->emplace_back(data, n);
+    }
     else if (t->errorBody.size() < 64 * 1024)
         t->errorBody.append(data, n);
     return n;
@@ -162,6 +171,7 @@ Status perform(const Controller &ctl, const ClientConfig &config, const char *ve
     t.upload = upload;
     t.download = download;
     t.stop = ctl.stop;
+    t.maxBody = ctl.maxReplyBytes;
     char error[CURL_ERROR_SIZE] = {};
     curl_slist *list = nullptr;
     for (const std::string &line : headerLines)
@@ -186,6 +196,8 @@ Status perform(const Controller &ctl, const ClientConfig &config, const char *ve
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    if (t.maxBody > 0)   // a reply that announces a longer body ends before it is read
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxBody));
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
@@ -202,7 +214,13 @@ Status perform(const Controller &ctl, const ClientConfig &config, const char *ve
 
     const CURLcode rc = curl_easy_perform(h);
     Status s;
-    if (rc != CURLE_OK) {
+    if (t.bTooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        s.code = StatusTooLarge;
+        s.errorCode = "ReplyTooLarge";
+        s.errorMessage = "reply body longer than " + std::to_string(t.maxBody) + " bytes";
+        if (download)
+            download->clear();
+    } else if (rc != CURLE_OK) {
         s = transportFailure(rc, error);
     } else {
         long code = 0;

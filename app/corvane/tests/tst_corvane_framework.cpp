@@ -12,6 +12,7 @@ struct Delivery
     QString target;
     QJsonObject json;
     QThread *thread;
+    QString source;   // the sender the target was told of
 };
 QList<Delivery> g_deliveries;
 
@@ -25,7 +26,7 @@ public:
 public slots:
     void sltHandleEvent(QJsonObject json) override
     {
-        g_deliveries.append({name(), json, QThread::currentThread()});
+        g_deliveries.append({name(), json, QThread::currentThread(), eventSource()});
         json.insert("changed", true);  // only this copy
     }
 };
@@ -75,6 +76,27 @@ private slots:
         QCOMPARE(g_deliveries[0].target, QString("Notelink"));
         QCOMPARE(g_deliveries[1].target, QString("Notedeck"));
         QCOMPARE(g_deliveries[1].json, (QJsonObject{{"a", 1}}));
+    }
+
+    void targetsLearnTheSenderDuringDelivery()
+    {
+        KStickerEventDispachter d;
+        BaseModuleManager mgr;
+        mgr.setDispatcher(&d);
+        RecordingModule *store = make(d, "Notestore");
+        RecordingModule *deck = make(d, "Notedeck");
+        RecordingModule *link = make(d, "Notelink");
+        QVERIFY(mgr.connectModule("Notedeck", "Notestore"));
+        QVERIFY(mgr.connectModule("Notelink", "Notestore"));
+        emit deck->sigDispatcherEvent(QJsonObject{{"from", "deck"}});
+        emit link->sigDispatcherEvent(QJsonObject{{"from", "link"}});
+        QCOMPARE(g_deliveries.size(), 2);
+        QCOMPARE(g_deliveries[0].source, QString("Notedeck"));
+        QCOMPARE(g_deliveries[1].source, QString("Notelink"));
+        // Outside a delivery, and for a direct call, nobody.
+        QCOMPARE(store->eventSource(), QString());
+        store->sltHandleEvent(QJsonObject{{"from", "direct"}});
+        QCOMPARE(g_deliveries[2].source, QString());
     }
 
     void unknownSendersAndTargetsAreSkipped()

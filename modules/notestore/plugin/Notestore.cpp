@@ -27,9 +27,11 @@ const char *const kTeacherModule = "Notedeck";
 KEventPool::Limits poolLimits()
 {
     KEventPool::Limits limits;
-    limits.nThreads = int(getLimitSetting("eventThreads", qBound(2, QThread::idealThreadCount(), 8)));
+    // Storing a sticker waits on the disk (its file and row are synced) more than on the processor.
+    limits.nThreads = int(getLimitSetting("eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16)));
     limits.nBudgetBytes = getLimitSetting("pictureBudgetBytes", limits.nBudgetBytes);
     limits.nQueueLimit = int(getLimitSetting("eventQueue", limits.nQueueLimit));
+    limits.nQueueBytes = getLimitSetting("eventQueueBytes", limits.nQueueBytes);
     return limits;
 }
 
@@ -131,6 +133,8 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
         operateEvent(eventJson, ticket);
     };
     if (bAddSticker) {
+        // The picture's text, held as UTF-16 while the event waits.
+        job.nDataBytes = 2 * qint64(eventJson.value(QStringLiteral("Data")).toString().size());
         job.fnMeasure = [eventJson] { return pictureBytes(eventJson.value(QStringLiteral("Data")).toString()); };
         job.fnTooLarge = [this, eventJson](qint64 nBytes) {
             LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "

@@ -36,6 +36,7 @@ public:
     quint64 nNextSeq = 0;
     qint64 nInFlight = 0;
     qint64 nPeak = 0;
+    qint64 nOutsideBytes = 0;   // data of the waiting outside jobs
     int nRunning = 0;
     int nRefused = 0;
     bool bStopping = false;
@@ -64,6 +65,8 @@ public:
                 }
                 if (bPicture)
                     reserve(it->nBytes);
+                if (!it->job.bAlwaysTake)
+                    nOutsideBytes -= it->job.nDataBytes;
                 *pOut = std::move(*it);
                 pQueue->erase(it);
                 return true;
@@ -81,6 +84,8 @@ public:
     void putBack(Entry entry)
     {
         std::deque<Entry> &queue = entry.job.bAlwaysTake ? queTeacher : queOutside;
+        if (!entry.job.bAlwaysTake)
+            nOutsideBytes += entry.job.nDataBytes;
         const auto at = std::upper_bound(queue.begin(), queue.end(), entry.nSeq,
                                          [](quint64 nSeq, const Entry &e) { return nSeq < e.nSeq; });
         queue.insert(at, std::move(entry));
@@ -164,6 +169,7 @@ KEventPool::KEventPool(const Limits &limits) : d(std::make_shared<KEventPoolPriv
     d->limits.nThreads = std::max(1, limits.nThreads);
     d->limits.nQueueLimit = std::max(0, limits.nQueueLimit);
     d->limits.nBudgetBytes = std::max<qint64>(0, limits.nBudgetBytes);
+    d->limits.nQueueBytes = std::max<qint64>(0, limits.nQueueBytes);
     for (int i = 0; i < d->limits.nThreads; ++i) {
         std::shared_ptr<KEventPoolPrivate> self = d;
         QThread *pThread = QThread::create([self] { self->work(self); });
@@ -190,10 +196,13 @@ KEventPool::Admission KEventPool::submit(Job job)
     std::lock_guard<std::mutex> lock(d->mutex);
     if (d->bStopping)
         return Admission::Stopped;
-    if (!job.bAlwaysTake && int(d->queOutside.size()) >= d->limits.nQueueLimit) {
+    if (!job.bAlwaysTake && (int(d->queOutside.size()) >= d->limits.nQueueLimit
+                             || d->nOutsideBytes + job.nDataBytes > d->limits.nQueueBytes)) {
         ++d->nRefused;
         return Admission::QueueFull;
     }
+    if (!job.bAlwaysTake)
+        d->nOutsideBytes += job.nDataBytes;
     Entry entry;
     entry.nSeq = d->nNextSeq++;
     entry.nBytes = job.fnMeasure ? -1 : 0;
@@ -213,6 +222,7 @@ void KEventPool::stopTaking()
         for (Entry &e : d->queOutside)
             dropped.push_back(std::move(e));
         d->queOutside.clear();
+        d->nOutsideBytes = 0;
         d->wake.notify_all();
     }
     // The dropped jobs' data goes outside the lock.

@@ -26,7 +26,8 @@ public:
     {
         int nThreads = 4;
         qint64 nBudgetBytes = qint64(512) << 20;
-        int nQueueLimit = 32;   // waiting jobs from outside sources
+        int nQueueLimit = 64;                         // waiting jobs from outside sources
+        qint64 nQueueBytes = qint64(64) << 20;         // the data those jobs hold together
     };
 
     struct Job
@@ -40,6 +41,8 @@ public:
         std::function<void(qint64 nBytes)> fnTooLarge;
         // The teacher's own events: never refused for a full queue.
         bool bAlwaysTake = false;
+        // Bytes the job's data holds while it waits.
+        qint64 nDataBytes = 0;
     };
 
     enum class Admission { Taken, QueueFull, Stopped };

@@ -1,5 +1,7 @@
 #include "KHttpRequest.h"
 
+#include "KStickerConfig.h"
+
 #include <tw/oss.h>
 
 #include <QCoreApplication>
@@ -70,6 +72,11 @@ bool httpRequest(const QString &url, const QJsonObject &json, QString *response,
         reply = manager.post(request, body);
     }
 
+    // The body is read up to the limit only: a longer one fails the call.
+    const qint64 nReplyLimit = replyLimitBytes();
+    reply->setReadBufferSize(nReplyLimit + 1);
+    bool bTooLarge = false;
+
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -77,6 +84,12 @@ bool httpRequest(const QString &url, const QJsonObject &json, QString *response,
     QTimer stopPoll;
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 nReceived, qint64 nTotal) {
+        if (nReceived > nReplyLimit || nTotal > nReplyLimit) {
+            bTooLarge = true;
+            loop.quit();
+        }
+    });
     if (pStop) {
         QObject::connect(&stopPoll, &QTimer::timeout, &loop, [&loop, pStop] {
             if (pStop->load())
@@ -90,6 +103,15 @@ bool httpRequest(const QString &url, const QJsonObject &json, QString *response,
         loop.exec();
     stopPoll.stop();
 
+    if (!bTooLarge && reply->isFinished() && reply->size() > nReplyLimit)
+        bTooLarge = true;
+    if (bTooLarge) {
+        QObject::disconnect(reply, nullptr, &loop, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        LOG4CXX_WARN(log, "http reply of " << url.toStdString() << " larger than " << nReplyLimit << " bytes, not taken");
+        return false;
+    }
     if (reply->isFinished()) {
         timer.stop();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

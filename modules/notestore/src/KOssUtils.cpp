@@ -1,6 +1,7 @@
 #include "KOssUtils.h"
 
 #include "KNotestoreLog.h"
+#include "KStickerConfig.h"
 
 #include <tw/oss.h>
 
@@ -97,8 +98,14 @@ QByteArray KOssUtils::loadFileDataFromOss(const QString &url, const std::atomic<
     tw::oss::RequestOptions options;   // no endpoint, no credentials
     options.ctl.totalTimeoutMs = g_transferTimeoutMs;
     options.ctl.stop = pStop;
+    options.ctl.maxReplyBytes = size_t(replyLimitBytes());
     tw::oss::BodyList body;
     const tw::oss::Status status = tw::oss::getObjectToBufferByUrl(options, url.toStdString(), body);
+    if (status.code == tw::oss::StatusTooLarge) {
+        LOG4CXX_WARN(notestore::logger(), "load form OSS: reply larger than " << options.ctl.maxReplyBytes
+                                                                             << " bytes, not taken");
+        return result;
+    }
     if (!status.ok()) {
         LOG4CXX_INFO(notestore::logger(), "load form OSS, get object to buffer failed");
         return result;

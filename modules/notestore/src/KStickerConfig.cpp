@@ -61,6 +61,11 @@ qint64 getLimitSetting(const char *name, qint64 nDefault)
     return value >= 1 && value < 9e18 ? qint64(value) : nDefault;
 }
 
+qint64 replyLimitBytes()
+{
+    return getLimitSetting("replyBytes", qint64(4) << 20);
+}
+
 bool saveServiceSettings(int retentionDays, const QString &doRequestURL)
 {
     const std::wstring path = configFile("fileConfig.json");

@@ -29,6 +29,8 @@ QString getDoRequestURL();
 // A limit the model keeps ("appConfig.json" Limits/<name>, a positive number); nDefault when
 // the file, the key or a positive number is missing.
 qint64 getLimitSetting(const char *name, qint64 nDefault);
+// The longest reply body the model reads from a server (Limits/replyBytes, 4 MiB by default).
+qint64 replyLimitBytes();
 
 // Writers: read the whole file, set the keys (creating their sections, keeping everything
 // else) and write it back. A missing file is not created. False when nothing was written.

@@ -57,6 +57,7 @@ private slots:
     void budgetHoldsWhilePicturesLive();
     void queriesPassPicturesWaitingForBytes();
     void tooLargeForTheWholeBudget();
+    void fullQueueRefusesOutsideJobsOnly_data();
     void fullQueueRefusesOutsideJobsOnly();
     void teardownDropsWaitingAndWaitsForRunning();
     void pictureKeepsItsBytesUntilLastCopy();
@@ -148,24 +149,51 @@ void TestEventPool::tooLargeForTheWholeBudget()
     QTRY_COMPARE(pool.bytesInFlight(), qint64(0));
 }
 
+void TestEventPool::fullQueueRefusesOutsideJobsOnly_data()
+{
+    QTest::addColumn<int>("queueLimit");
+    QTest::addColumn<qint64>("queueBytes");
+    QTest::addColumn<QList<qint64>>("dataBytes");   // outside jobs, submitted in order
+    QTest::addColumn<QList<bool>>("taken");
+    QTest::newRow("count limit") << 2 << qint64(1000) << QList<qint64>{0, 0, 0} << QList<bool>{true, true, false};
+    QTest::newRow("bytes limit") << 10 << qint64(100) << QList<qint64>{60, 40, 1} << QList<bool>{true, true, false};
+    QTest::newRow("a large one refused, a smaller one after it taken")
+        << 10 << qint64(100) << QList<qint64>{60, 50, 40} << QList<bool>{true, false, true};
+}
+
 void TestEventPool::fullQueueRefusesOutsideJobsOnly()
 {
-    KEventPool pool({1, 100, 2});
+    QFETCH(int, queueLimit);
+    QFETCH(qint64, queueBytes);
+    QFETCH(QList<qint64>, dataBytes);
+    QFETCH(QList<bool>, taken);
+    KEventPool pool({1, 100, queueLimit, queueBytes});
     QSemaphore started, gate;
     std::atomic<int> ran{0};
     pool.submit(blockingJob(&started, &gate));
     QVERIFY(started.tryAcquire(1, 10000));
-    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
-    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
-    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::QueueFull);
-    for (int i = 0; i < 50; ++i)
-        QCOMPARE(pool.submit(countingJob(&ran, true)), KEventPool::Admission::Taken);
-    QCOMPARE(pool.refusedJobs(), 1);
+    int nTaken = 0;
+    for (int i = 0; i < dataBytes.size(); ++i) {
+        KEventPool::Job job = countingJob(&ran);
+        job.nDataBytes = dataBytes.at(i);
+        QCOMPARE(pool.submit(std::move(job)),
+                 taken.at(i) ? KEventPool::Admission::Taken : KEventPool::Admission::QueueFull);
+        nTaken += taken.at(i) ? 1 : 0;
+    }
+    // The teacher's own are always taken, whatever they hold.
+    for (int i = 0; i < 50; ++i) {
+        KEventPool::Job job = countingJob(&ran, true);
+        job.nDataBytes = 1000;
+        QCOMPARE(pool.submit(std::move(job)), KEventPool::Admission::Taken);
+    }
+    QCOMPARE(pool.refusedJobs(), dataBytes.size() - nTaken);
     gate.release();
-    QTRY_COMPARE(ran.load(), 52);
+    QTRY_COMPARE(ran.load(), nTaken + 50);
     // Room again once the queue has drained.
-    QCOMPARE(pool.submit(countingJob(&ran)), KEventPool::Admission::Taken);
-    QTRY_COMPARE(ran.load(), 53);
+    KEventPool::Job again = countingJob(&ran);
+    again.nDataBytes = queueBytes;
+    QCOMPARE(pool.submit(std::move(again)), KEventPool::Admission::Taken);
+    QTRY_COMPARE(ran.load(), nTaken + 51);
 }
 
 void TestEventPool::teardownDropsWaitingAndWaitsForRunning()

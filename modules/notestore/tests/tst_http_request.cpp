@@ -2,11 +2,14 @@
 // limit, HTTP errors with bodies, percent-decoded replies, fault modes, stop requests, calls
 // from a plain thread and TLS verification.
 #include "KHttpRequest.h"
+#include "NotestoreClassroom.h"
 #include "OssTlsPeer.h"
 
 #include "tw/peers.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -94,6 +97,33 @@ private slots:
         QString got = "old";
         QCOMPARE(httpRequest(m_peers.deviceUrl(), m_check, &got, false, 5000), ok);
         QCOMPARE(got, reply);
+    }
+
+    void repliesLongerThanTheLimitFail_data()
+    {
+        QTest::addColumn<int>("limit");   // Limits/replyBytes; 0: the file names none
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("under the limit") << 1000 << 999 << true;
+        QTest::newRow("exactly the limit") << 1000 << 1000 << true;
+        QTest::newRow("one byte over") << 1000 << 1001 << false;
+        QTest::newRow("megabytes over") << 1000 << 3000000 << false;
+        QTest::newRow("default 4 MiB: 3 MB taken") << 0 << 3000000 << true;
+        QTest::newRow("default 4 MiB: 5 MB refused") << 0 << 5000000 << false;
+    }
+    void repliesLongerThanTheLimitFail()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, length);
+        QFETCH(bool, ok);
+        QVERIFY(classroom::writeJson("appConfig.json", QJsonObject{{"Limits", limit > 0 ? QJsonObject{{"replyBytes", limit}} : QJsonObject()}}));
+        const QByteArray body = "{\"pad\":\"" + QByteArray(length - 10, 'a') + "\"}";
+        QCOMPARE(body.size(), length);
+        QVERIFY(m_peers.script("checkDeviceExist", "json", body));
+        QString got = "old";
+        QCOMPARE(httpRequest(m_peers.deviceUrl(), m_check, &got, false, 10000), ok);
+        QCOMPARE(got.size(), ok ? length : 0);
+        QFile::remove(classroom::configDir() + "appConfig.json");
     }
 
     void replyAfterTheLimitIsIgnored()

@@ -154,8 +154,8 @@ void TestModulePlugin::eventsShareBoundedThreads()
     QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("runningHandlers").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
-    // 45 events, answered by the pool's few threads (at most eight by default), never one each.
-    QVERIFY2(threads.size() <= 8, qPrintable(QString::number(threads.size())));
+    // 45 events, answered by the pool's few threads (at most sixteen by default), never one each.
+    QVERIFY2(threads.size() <= 16, qPrintable(QString::number(threads.size())));
 }
 
 void TestModulePlugin::deleteStickerWhoseFileStays()

@@ -6,6 +6,7 @@
 #include "KOssConfig.h"
 #include "KOssUtils.h"
 #include "KStickerUtils.h"
+#include "NotestoreClassroom.h"
 #include "OssTlsPeer.h"
 
 #include "tw/oss.h"
@@ -13,7 +14,10 @@
 #include "tw/peers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -209,6 +213,28 @@ private slots:
         QCOMPARE(fetched, hex);
         QCOMPARE(KStickerUtils::getInstance()->aesDecrypt(fetched), QString::fromUtf8(doc));
         qunsetenv("TARNWELL_CONFIG_KEY");
+    }
+
+    void configurationDownloadIsCapped_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("exactly the limit") << 2048 << 2048 << true;
+        QTest::newRow("one byte over") << 2048 << 2049 << false;
+        QTest::newRow("megabytes over") << 2048 << 6000000 << false;
+    }
+    void configurationDownloadIsCapped()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        QVERIFY(classroom::writeJson("appConfig.json", QJsonObject{{"Limits", QJsonObject{{"replyBytes", limit}}}}));
+        const QByteArray document(length, 'f');
+        QVERIFY(m_peers.setConfigDocument(document));
+        const QByteArray fetched = KOssUtils().loadFileDataFromOss(m_peers.configUrl() + "/school/tarnwell.dat");
+        QFile::remove(classroom::configDir() + "appConfig.json");
+        QCOMPARE(fetched, taken ? document : QByteArray());
     }
 
     void tlsPeersAreVerified()

@@ -109,6 +109,17 @@ void IotCoreService::wakeKnownClients()
 void IotCoreService::sltNewConnection()
 {
     while (QLocalSocket *pSocket = m_pServer->nextPendingConnection()) {
+        if (m_nConnections >= m_options.nMaxConnections) {
+            trace(QStringLiteral("connection refused: %1 open").arg(m_nConnections));
+            pSocket->abort();
+            pSocket->deleteLater();
+            continue;
+        }
+        ++m_nConnections;
+        connect(pSocket, &QObject::destroyed, this, [this, pSocket] {
+            --m_nConnections;
+            setPending(pSocket, QByteArray());
+        });
         connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] { readRequest(pSocket); });
         connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
         QPointer<QLocalSocket> guard(pSocket);
@@ -121,9 +132,23 @@ void IotCoreService::sltNewConnection()
     }
 }
 
+void IotCoreService::setPending(QLocalSocket *pSocket, const QByteArray &buffer)
+{
+    auto it = m_mapPending.find(pSocket);
+    if (it != m_mapPending.end()) {
+        m_nPendingBytes -= it->second.size();
+        m_mapPending.erase(it);
+    }
+    if (!buffer.isEmpty()) {
+        m_mapPending.emplace(pSocket, buffer);
+        m_nPendingBytes += buffer.size();
+    }
+}
+
 void IotCoreService::readRequest(QLocalSocket *pSocket)
 {
-    QByteArray buffer = pSocket->property("request").toByteArray();
+    auto it = m_mapPending.find(pSocket);
+    QByteArray buffer = it == m_mapPending.end() ? QByteArray() : it->second;
     buffer += pSocket->readAll();
     std::size_t consumed = 0;
     std::uint8_t procedure = 0;
@@ -131,10 +156,19 @@ void IotCoreService::readRequest(QLocalSocket *pSocket)
     const iotc::DecodeResult r = iotc::decodeFrame(buffer.constData(), std::size_t(buffer.size()),
                                                    consumed, procedure, args);
     if (r == iotc::DecodeResult::NeedMore) {
-        pSocket->setProperty("request", buffer);
+        const qint64 nHeld = it == m_mapPending.end() ? 0 : it->second.size();
+        if (m_nPendingBytes - nHeld + buffer.size() > m_options.nPendingBytes) {
+            // Unfinished requests together may hold so much; this one goes.
+            trace(QStringLiteral("request refused: %1 bytes of unfinished requests").arg(m_nPendingBytes - nHeld + buffer.size()));
+            setPending(pSocket, QByteArray());
+            pSocket->abort();
+            return;
+        }
+        setPending(pSocket, buffer);
+        trace(QStringLiteral("unfinished request: %1 bytes held").arg(buffer.size()));
         return;
     }
-    pSocket->setProperty("request", QVariant());
+    setPending(pSocket, QByteArray());
     if (r == iotc::DecodeResult::Malformed) {
         trace(QStringLiteral("malformed request (%1 bytes)").arg(buffer.size()));
         pSocket->abort();
@@ -193,6 +227,7 @@ std::string IotCoreService::fetch(const std::string &client)
     }
     std::pair<std::string, std::string> message = std::move(c.queMessage.front());
     c.queMessage.pop_front();
+    c.nQueuedBytes -= qint64(message.second.size());
     trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchMessage))));
     return iotc::encodeFrame(iotc::FetchMessage, {message.first, message.second});
 }
@@ -220,10 +255,12 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
             it = m_mapClient.erase(it);
             continue;
         }
-        if (int(c.queMessage.size()) >= m_options.nQueueLimit) {
+        if (int(c.queMessage.size()) >= m_options.nQueueLimit
+            || c.nQueuedBytes + qint64(data.size()) > m_options.nQueueBytes) {
             trace(QStringLiteral("queue full %1").arg(printable(it->first)));
         } else {
             c.queMessage.emplace_back(target, data);
+            c.nQueuedBytes += qint64(data.size());
             pSemaphore->release(1);
             ++nDelivered;
         }

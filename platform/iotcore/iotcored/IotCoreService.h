@@ -27,6 +27,9 @@ struct IotCoreOptions
     QString strBasicInfo;     // {"target": text, "basicInfo": object}
     bool bVerbose = false;    // one line per call on standard output
     int nQueueLimit = 1000;   // messages waiting per client (the semaphore's maximum)
+    qint64 nQueueBytes = qint64(64) << 20;     // bytes of the messages waiting per client
+    int nMaxConnections = 256;                 // connections open at once
+    qint64 nPendingBytes = qint64(64) << 20;   // bytes of unfinished requests, all together
 };
 
 class IotCoreService : public QObject
@@ -46,9 +49,12 @@ private:
     {
         std::set<std::string> setChannel;
         std::deque<std::pair<std::string, std::string>> queMessage;
+        qint64 nQueuedBytes = 0;
     };
 
     void readRequest(QLocalSocket *pSocket);
+    // Bytes held for the connection's unfinished request (0: none).
+    void setPending(QLocalSocket *pSocket, const QByteArray &buffer);
     std::string handle(std::uint8_t procedure, const std::vector<std::string> &args);
     bool subscribe(const std::string &client, const std::string &channel);
     std::string fetch(const std::string &client);
@@ -64,4 +70,7 @@ private:
     quint64 m_nSocketInode = 0;
     QFile m_journal;
     std::map<std::string, Client> m_mapClient;
+    int m_nConnections = 0;
+    std::map<QLocalSocket *, QByteArray> m_mapPending;   // unfinished requests
+    qint64 m_nPendingBytes = 0;
 };

@@ -35,8 +35,11 @@ int main(int argc, char *argv[])
     QCommandLineOption journalOpt(QStringLiteral("journal"), QStringLiteral("Journal of every send (default: <socket>.journal)."), QStringLiteral("file"));
     QCommandLineOption basicOpt(QStringLiteral("basic-info"), QStringLiteral("Basic information file: {\"target\": ..., \"basicInfo\": {...}} (default: <socket>.basicinfo.json)."), QStringLiteral("file"));
     QCommandLineOption queueOpt(QStringLiteral("queue-limit"), QStringLiteral("Messages waiting per client (default 1000)."), QStringLiteral("n"), QStringLiteral("1000"));
+    QCommandLineOption queueBytesOpt(QStringLiteral("queue-bytes"), QStringLiteral("Bytes of the messages waiting per client (default 64 MiB)."), QStringLiteral("n"), QStringLiteral("67108864"));
+    QCommandLineOption connectionsOpt(QStringLiteral("max-connections"), QStringLiteral("Connections open at once (default 256); more are closed at once."), QStringLiteral("n"), QStringLiteral("256"));
+    QCommandLineOption pendingOpt(QStringLiteral("pending-bytes"), QStringLiteral("Bytes of unfinished requests, all together (default 64 MiB); a request that would pass it is dropped."), QStringLiteral("n"), QStringLiteral("67108864"));
     QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print one line per call."));
-    parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, verboseOpt});
+    parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, queueBytesOpt, connectionsOpt, pendingOpt, verboseOpt});
     parser.process(app);
 
     IotCoreOptions options;
@@ -45,6 +48,9 @@ int main(int argc, char *argv[])
     options.strJournal = parser.isSet(journalOpt) ? parser.value(journalOpt) : options.strSocket + QStringLiteral(".journal");
     options.strBasicInfo = parser.isSet(basicOpt) ? parser.value(basicOpt) : options.strSocket + QStringLiteral(".basicinfo.json");
     options.nQueueLimit = qMax(1, parser.value(queueOpt).toInt());
+    options.nQueueBytes = qMax<qint64>(1, parser.value(queueBytesOpt).toLongLong());
+    options.nMaxConnections = qMax(1, parser.value(connectionsOpt).toInt());
+    options.nPendingBytes = qMax<qint64>(1, parser.value(pendingOpt).toLongLong());
     options.bVerbose = parser.isSet(verboseOpt);
 
     // Leave through the event loop on SIGTERM and SIGINT so that the socket file goes away.

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,8 +16,9 @@ namespace iotc = tw::iotcore;
 namespace {
 std::string sock() { return IotcoredProcess::socketPath().toStdString(); }
 
-// Writes raw bytes to the service and gives back whatever it answers before closing.
-QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
+// A connection to the service with the bytes given sent on it, held open; -1 when it could not
+// connect.
+int openRaw(const QByteArray &bytes)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -23,9 +26,19 @@ QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
     qstrncpy(addr.sun_path, sock().c_str(), sizeof(addr.sun_path));
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
         ::close(fd);
-        return "connect failed";
+        return -1;
     }
-    [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    if (!bytes.isEmpty())
+        [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    return fd;
+}
+
+// Writes raw bytes to the service and gives back whatever it answers before closing.
+QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
+{
+    const int fd = openRaw(bytes);
+    if (fd < 0)
+        return "connect failed";
     if (bHalfClose)
         ::shutdown(fd, SHUT_WR);
     timeval tv{3, 0};
@@ -37,6 +50,17 @@ QByteArray rawExchange(const QByteArray &bytes, bool bHalfClose = true)
         out.append(buf, int(n));
     ::close(fd);
     return out;
+}
+
+// True when the service has closed the connection (end of file or reset).
+bool closedByService(int fd)
+{
+    timeval tv{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    char c;
+    errno = 0;
+    const ssize_t n = ::recv(fd, &c, 1, 0);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 QByteArray u32(quint32 v)
@@ -87,6 +111,11 @@ private slots:
     void traceShowsNamesAsTheyCame_data();
     void traceShowsNamesAsTheyCame();
     void queueLimitDropsFurtherMessages();
+    void queueBytesLimitDropsFurtherMessages_data();
+    void queueBytesLimitDropsFurtherMessages();
+    void connectionsAreBounded();
+    void unfinishedRequestsAreBoundedTogether_data();
+    void unfinishedRequestsAreBoundedTogether();
     void basicInformationComesFromItsFile();
     void wakesAnnouncedClientsWhenStarting();
     void forgetsClientsWhoseSemaphoreIsGone();
@@ -244,6 +273,109 @@ void TestIotcored::queueLimitDropsFurtherMessages()
     }
     QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
     QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+}
+
+void TestIotcored::queueBytesLimitDropsFurtherMessages_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::newRow("all fit") << 100 << QList<int>{10, 20, 30} << QList<int>{10, 20, 30};
+    QTest::newRow("exactly the limit") << 30 << QList<int>{10, 20} << QList<int>{10, 20};
+    QTest::newRow("one byte over") << 30 << QList<int>{10, 20, 1} << QList<int>{10, 20};
+    QTest::newRow("a large one dropped, a small one after it kept") << 30 << QList<int>{25, 10, 5} << QList<int>{25, 5};
+    QTest::newRow("larger than the limit alone") << 30 << QList<int>{31} << QList<int>{};
+}
+
+void TestIotcored::queueBytesLimitDropsFurtherMessages()
+{
+    QFETCH(int, limit);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<int>, kept);
+    IotcoredProcess service({"--queue-bytes", QString::number(limit)});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName("bytes"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, "room"}));
+    for (const int n : sizes)
+        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(std::size_t(n), 'x')}));
+    QCOMPARE(client.wakeUps(), kept.size());
+    iotc::Reply reply;
+    for (const int n : kept) {
+        QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+        QCOMPARE(int(reply.out.at(1).size()), n);
+    }
+    QVERIFY(binding.call(iotc::ProcFetch, {client.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+    // Fetched messages make room again.
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(std::size_t(limit), 'y')}));
+    QCOMPARE(client.wakeUps(), 1);
+}
+
+void TestIotcored::connectionsAreBounded()
+{
+    IotcoredProcess service({"--max-connections", "3"});
+    QVERIFY(service.start());
+    // Three connections that say nothing yet take every place.
+    QList<int> held;
+    for (int i = 0; i < 3; ++i) {
+        held << openRaw(QByteArray());
+        QVERIFY(held.last() >= 0);
+    }
+    const int extra = openRaw(QByteArray());
+    QVERIFY(closedByService(extra));
+    ::close(extra);
+    QVERIFY(service.waitForLine(QStringLiteral("^connection refused: 3 open$"), 5000));
+    iotc::Binding binding(sock());
+    QVERIFY(!binding.callBool(iotc::ProcIsConnected, {}));
+    // A place that frees up is taken again.
+    ::close(held.takeFirst());
+    QTRY_VERIFY_WITH_TIMEOUT(binding.callBool(iotc::ProcIsConnected, {}), 5000);
+    for (const int fd : held)
+        ::close(fd);
+    QCOMPARE(service.process().state(), QProcess::Running);
+}
+
+void TestIotcored::unfinishedRequestsAreBoundedTogether_data()
+{
+    QTest::addColumn<QList<int>>("held");      // bytes of each unfinished request, in order
+    QTest::addColumn<QList<bool>>("dropped");
+    // Each announces a 5000-byte frame and sends part of it; 1000 bytes may wait together.
+    QTest::newRow("under the limit") << QList<int>{400, 500} << QList<bool>{false, false};
+    QTest::newRow("exactly the limit") << QList<int>{500, 500} << QList<bool>{false, false};
+    QTest::newRow("the one that passes it goes") << QList<int>{600, 500, 300} << QList<bool>{false, true, false};
+    QTest::newRow("one alone over it") << QList<int>{1200} << QList<bool>{true};
+}
+
+void TestIotcored::unfinishedRequestsAreBoundedTogether()
+{
+    QFETCH(QList<int>, held);
+    QFETCH(QList<bool>, dropped);
+    IotcoredProcess service({"--pending-bytes", "1000"});
+    QVERIFY(service.start());
+    QList<int> fds;
+    for (int i = 0; i < held.size(); ++i) {
+        // The frame's length field counts towards what is held.
+        fds << openRaw(u32(5000) + QByteArray(held.at(i) - 4, 'a'));
+        QVERIFY(fds.last() >= 0);
+        // Read by the service before the next one comes.
+        QVERIFY(service.waitForLine(QStringLiteral("^(unfinished request|request refused)"), 5000, i + 1));
+    }
+    for (int i = 0; i < fds.size(); ++i) {
+        if (dropped.at(i)) {
+            QVERIFY2(closedByService(fds.at(i)), qPrintable(QString::number(i)));
+        } else {
+            timeval tv{0, 300000};
+            ::setsockopt(fds.at(i), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+            char c;
+            QVERIFY2(::recv(fds.at(i), &c, 1, 0) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK), qPrintable(QString::number(i)));
+        }
+    }
+    // Complete requests still go through meanwhile.
+    iotc::Binding binding(sock());
+    QVERIFY(binding.callBool(iotc::ProcIsConnected, {}));
+    for (const int fd : fds)
+        ::close(fd);
 }
 
 void TestIotcored::basicInformationComesFromItsFile()

@@ -56,6 +56,7 @@ struct Controller
     long dnsCacheTimeoutSec = 60;
     long totalTimeoutMs = 30000;                 // connect and transfer together; 0 = unbounded
     const std::atomic<bool> *stop = nullptr;     // a set flag aborts the transfer in flight
+    std::size_t maxReplyBytes = 0;               // a longer downloaded body fails the call; 0 = unbounded
 };
 
 struct RequestOptions
@@ -75,6 +76,7 @@ enum : int {
     StatusAborted = -4,
     StatusBadReply = -5,
     StatusBadRequest = -6,
+    StatusTooLarge = -7,          // the reply's body is longer than Controller::maxReplyBytes
 };
 
 struct Status
