@@ -22,23 +22,14 @@
 #include <unistd.h>
 
 #include "Doclens.h"
+#include "ProcStatus.h"
 #include "KFileViewerController.h"
 #include "KFileViewerData.h"
 
 namespace {
 const char *const kLessons[6] = {"语文", "数学", "外语", "其他", "值日", "通知"};
 
-long procStatusKb(const char *field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using twbench::procStatusKb;
 
 // n distinct sticker files, each a real 3840x2160 JPEG (one encoding, hard links to it so
 // 500 stickers take the disk space of one).

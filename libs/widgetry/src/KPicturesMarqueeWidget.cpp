@@ -26,7 +26,8 @@ QImage rimFor(const QString &strPath, QSize size)
 {
     if (strPath.isEmpty())
         return QImage();
-    const QImage rim(strPath);
+    // In the format painting uses, so that a tick does not convert it either.
+    QImage rim = QImage(strPath).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (rim.isNull() || rim.size() == size || size.isEmpty())
         return rim;
     return rim.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -45,6 +46,7 @@ KPicturesMarqueeWidgetPrivate::~KPicturesMarqueeWidgetPrivate()
         item.first->deleteLater();
     }
     m_lstItems.clear();
+    m_lstItemPictures.clear();
 }
 
 void KPicturesMarqueeWidgetPrivate::setUp()
@@ -75,6 +77,7 @@ void KPicturesMarqueeWidgetPrivate::setUp()
 
     m_lstImages.clear();
     m_lstItems.clear();
+    m_lstItemPictures.clear();
     m_nImageIndex = -1;
 
     m_pMoveTimer = new QTimer(q);
@@ -99,6 +102,23 @@ KImageDisplayWidget *KPicturesMarqueeWidgetPrivate::newTile()
     return pTile;
 }
 
+void KPicturesMarqueeWidgetPrivate::dealPicture(int i, int nIndex)
+{
+    const bool bValid = nIndex >= 0 && nIndex < m_lstImages.size();
+    m_lstItemPictures[i] = bValid ? nIndex : -1;
+    if (!bValid) {
+        m_lstItems.at(i).first->setImage(QImage());
+        return;
+    }
+    // Scaled once here to what the tile draws, so that a tick paints it without scaling.
+    const int nMargins = 2 * scaled(3);
+    const QSize drawn = m_sizeItem - QSize(nMargins, nMargins);
+    const QImage &picture = m_lstImages.at(nIndex);
+    m_lstItems.at(i).first->setImage(drawn.isEmpty() || picture.size() == drawn
+                                         ? picture
+                                         : picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 QSize KPicturesMarqueeWidgetPrivate::largestDrawnSize() const
 {
     const int nMargins = 2 * scaled(3);
@@ -113,8 +133,10 @@ void KPicturesMarqueeWidgetPrivate::rebuild()
     // tiles every strip has, without a division by it.
     const int nPitch = m_sizeItem.width() + m_nSpacing;
     const int nCount = (nPitch > 0 ? q->width() / nPitch : 0) + 2;
-    while (m_lstItems.size() < nCount)
+    while (m_lstItems.size() < nCount) {
         m_lstItems.append(qMakePair(newTile(), QPoint(0, 0)));
+        m_lstItemPictures.append(-1);
+    }
     const QImage rim = rimFor(m_strItemRimImage, m_sizeItem);
     for (int i = 0; i < m_lstItems.size(); ++i) {
         KImageDisplayWidget *pTile = m_lstItems.at(i).first;
@@ -124,7 +146,7 @@ void KPicturesMarqueeWidgetPrivate::rebuild()
         pTile->setRimImage(rim);
         m_nImageIndex = nextPictureIndex();
         // Without pictures the tiles run empty, also after an earlier list.
-        pTile->setImage(m_nImageIndex < m_lstImages.size() ? m_lstImages.at(m_nImageIndex) : QImage());
+        dealPicture(i, m_nImageIndex);
         pTile->move(pos);
         pTile->show();
     }
@@ -151,7 +173,7 @@ void KPicturesMarqueeWidgetPrivate::sltOnMoveTimerTimeout()
             pos.setX(nBehind + nWidth + m_nSpacing);
             pTile->show();
             m_nImageIndex = nextPictureIndex();
-            pTile->setImage(m_nImageIndex < m_lstImages.size() ? m_lstImages.at(m_nImageIndex) : QImage());
+            dealPicture(i, m_nImageIndex);
             m_pMoveTimer->setInterval(m_pMoveTimer->interval() + m_nSlowDown);
         }
         pTile->move(pos);
@@ -205,6 +227,8 @@ void KPicturesMarqueeWidget::setImageList(const QList<QImage> &lstImages)
     d->m_lstImages.reserve(lstImages.size());
     for (const QImage &image : lstImages)
         d->m_lstImages.append(copyForDrawing(image, bound, Qt::IgnoreAspectRatio));
+    for (int &nPicture : d->m_lstItemPictures)
+        nPicture = -1;
 }
 
 void KPicturesMarqueeWidget::startMove()
@@ -240,10 +264,13 @@ void KPicturesMarqueeWidget::showSelectedImage()
     }
     const int nCentre = width() / 2;
     const QMargins margins = d->m_pLayout->contentsMargins();
-    for (const auto &item : qAsConst(d->m_lstItems)) {
-        KImageDisplayWidget *pTile = item.first;
+    for (int i = 0; i < d->m_lstItems.size(); ++i) {
+        KImageDisplayWidget *pTile = d->m_lstItems.at(i).first;
         if (pTile->x() <= nCentre && nCentre <= pTile->x() + d->m_sizeItem.width()) {
-            d->m_selectedItem.setImage(pTile->getImage());
+            // The tile's picture, from the copy kept for the enlarged size (a tile dealt from an
+            // earlier list has only its own).
+            const int nPicture = d->m_lstItemPictures.at(i);
+            d->m_selectedItem.setImage(nPicture >= 0 ? d->m_lstImages.at(nPicture) : pTile->getImage());
             d->m_selectedItem.move(pTile->x() + (d->m_sizeItem.width() - d->m_sizeSelectItem.width()) / 2 + margins.left(),
                                    pTile->y() + (d->m_sizeItem.height() - d->m_sizeSelectItem.height()) / 2 + margins.top());
             d->m_selectedItem.show();

@@ -27,6 +27,8 @@ public:
     void rebuild();
     int nextPictureIndex() const;
     KImageDisplayWidget *newTile();
+    // Gives tile i the picture at nIndex (none when there is no such picture).
+    void dealPicture(int i, int nIndex);
     // What tiles and the enlarged tile draw at most.
     QSize largestDrawnSize() const;
 
@@ -44,6 +46,7 @@ public:
     QList<QImage> m_lstImages;
     int m_nImageIndex = -1;
     QList<QPair<KImageDisplayWidget *, QPoint>> m_lstItems;
+    QList<int> m_lstItemPictures; // the picture index each tile shows, -1 for none
     KImageDisplayWidget m_selectedItem;
     QPoint m_ptStart;
     QTimer *m_pMoveTimer = nullptr;

@@ -880,7 +880,7 @@ void TestViewer::marqueeShowsMiddleTileEnlarged()
     QCOMPARE(pTile->x(), 404);
     KImageDisplayWidget *pEnlarged = enlarged(marquee);
     QVERIFY(pEnlarged->isVisible());
-    QCOMPARE(pEnlarged->getImage(), pTile->getImage());
+    QCOMPARE(indexOfColour(pTile->getImage()), 3);
     QCOMPARE(indexOfColour(pEnlarged->getImage()), 3);
     QCOMPARE(pEnlarged->pos(), QPoint(404 + (128 - 178) / 2 + 20, 73 + (153 - 212) / 2));
     QWidget *pShade = marquee.findChild<QWidget *>(QStringLiteral("wnd_picturesMarquee_shade"));
@@ -955,22 +955,28 @@ void TestViewer::marqueeKeepsDrawnSizeCopies()
     KPicturesMarqueeWidget marquee;
     marquee.resize(1000, 300);
     QList<QImage> lstOriginals;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         lstOriginals << flat(QSize(3840, 2160), kColours.at(i));
-    const QImage small = flat(QSize(50, 50), kColours.at(3));
+    const QImage small = flat(QSize(50, 50), kColours.at(4));
     marquee.setImageList(lstOriginals + QList<QImage>{small});
     // Nothing of the widget's holds a full-size picture: the test's copies are the only ones.
     for (QImage &original : lstOriginals)
         QVERIFY(original.isDetached());
+    // A picture that fits is kept as it is.
+    QVERIFY(!small.isDetached());
     marquee.setAttribute(Qt::WA_DontShowOnScreen);
     marquee.show();
+    // Each tile shows its picture at the size it draws it, inside its margins of 3.
     const QList<KImageDisplayWidget *> lstTiles = tiles(marquee);
-    // The enlarged tile draws inside its margins of 3: 172 x 206 is the most any picture needs.
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(lstTiles.at(i)->getImage().size(), QSize(172, 206));
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(lstTiles.at(i)->getImage().size(), QSize(122, 147));
         QCOMPARE(indexOfColour(lstTiles.at(i)->getImage()), i);
     }
-    QCOMPARE(lstTiles.at(3)->getImage().size(), QSize(50, 50));
+    // The enlarged tile (the middle, 500, is over tile 3) gets the copy kept for its own
+    // size, 172 x 206.
+    marquee.showSelectedImage();
+    QCOMPARE(enlarged(marquee)->getImage().size(), QSize(172, 206));
+    QCOMPARE(indexOfColour(enlarged(marquee)->getImage()), 3);
 }
 
 void TestViewer::marqueeTimerGoesWithWidget()
