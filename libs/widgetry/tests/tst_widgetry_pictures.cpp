@@ -8,6 +8,8 @@
 #include <QtMath>
 #include <QtTest>
 
+#include "WidgetPixels.h"
+
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
@@ -24,30 +26,13 @@ namespace {
 const QColor kLower(Qt::red);
 const QColor kUpper(Qt::blue);
 
-QImage rendered(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
-}
+using widgetpixels::flat;
+using widgetpixels::near;
+using widgetpixels::rendered;
 
 QString describe(QColor c)
 {
     return c.name(QColor::HexArgb);
-}
-
-QPixmap flat(QSize size, QColor colour)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(colour);
-    return pixmap;
 }
 
 // Lower layer: a circle over the whole base (centre (100, 100), radius 100) from a picture of

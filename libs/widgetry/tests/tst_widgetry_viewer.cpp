@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "WidgetPixels.h"
+
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
@@ -34,19 +36,8 @@ QImage flat(QSize size, QColor colour)
     return image;
 }
 
-QImage rendered(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
+using widgetpixels::near;
+using widgetpixels::rendered;
 
 QColor middleOf(const QImage &image)
 {
@@ -66,6 +57,19 @@ QList<KImagesViewerItemInfo> items(int n)
     }
     return lst;
 }
+
+// A widget in a window of its own at (100, 100) on the screen.
+template <typename Widget>
+struct OnScreen
+{
+    OnScreen(QSize hostSize, QRect geometry)
+    {
+        host.setGeometry(QRect(QPoint(100, 100), hostSize));
+        widget.setGeometry(geometry);
+    }
+    QWidget host;
+    Widget widget{&host};
+};
 
 QPushButton *closeButton(KImagesViewerPanel &panel)
 {
@@ -237,10 +241,9 @@ void TestViewer::swipe(QWidget &window, QPoint from, int nDx)
 
 void TestViewer::viewerBeforeAnyList()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QCOMPARE(panel.getCurrentIndex(), -1);
@@ -274,10 +277,9 @@ void TestViewer::viewerLayout()
 
 void TestViewer::viewerButtonsStopAtTheEnds()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setItemList(items(3));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -327,10 +329,9 @@ void TestViewer::viewerSwipes()
     QFETCH(int, index);
     QFETCH(bool, hidden);
 
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setMoveActionType(KEIVMA_Swipe);
     panel.setItemList(items(count));
     panel.setCurrentIndex(start);
@@ -364,10 +365,9 @@ void TestViewer::viewerIgnoresIndexWithoutItem()
 
 void TestViewer::viewerTitlePlate()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     QList<KImagesViewerItemInfo> lst = items(2);
     lst[1].strTitle.clear();
     panel.setItemList(lst);
@@ -405,10 +405,9 @@ void TestViewer::viewerTitlePlate()
 
 void TestViewer::viewerCloseButtonAndPictureClick()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setItemList(items(3));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -443,10 +442,9 @@ void TestViewer::viewerDrag()
     QFETCH(int, action);
     QFETCH(QPoint, moved);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1200, 900);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(100, 100, 600, 400);
+    OnScreen<KImagesViewerPanel> screen(QSize(1200, 900), QRect(100, 100, 600, 400));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setMoveActionType(KEImagesViewerMoveAction(action));
     panel.setItemList(items(2));
     host.show();
@@ -497,10 +495,9 @@ void TestViewer::viewerDragOrSwipe()
     QFETCH(int, moved);
     QFETCH(bool, hidden);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1200, 900);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(200, 100, 600, 400);
+    OnScreen<KImagesViewerPanel> screen(QSize(1200, 900), QRect(200, 100, 600, 400));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setMoveActionType(KEIVMA_DragOrSwipe);
     panel.setItemList(items(3));
     panel.setCurrentIndex(1);
@@ -551,10 +548,9 @@ void TestViewer::viewerStaysOnTop()
 
 void TestViewer::viewerEmptyList()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 800, 600);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 800, 600));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     panel.setMoveActionType(KEIVMA_Swipe);
     panel.setItemList(items(3));
     panel.setCurrentIndex(2);
@@ -576,10 +572,9 @@ void TestViewer::viewerEmptyList()
 
 void TestViewer::viewerKeepsDrawnSizeCopies()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 900, 700);
-    KImagesViewerPanel panel(&host);
-    panel.setGeometry(50, 50, 720, 540);
+    OnScreen<KImagesViewerPanel> screen(QSize(900, 700), QRect(50, 50, 720, 540));
+    QWidget &host = screen.host;
+    KImagesViewerPanel &panel = screen.widget;
     QImage large = flat(QSize(4000, 3000), kColours.at(2));
     const QImage small = flat(QSize(300, 200), kColours.at(3));
     {
@@ -684,10 +679,9 @@ void TestViewer::marqueeMovesRightToLeft()
     QFETCH(int, step);
     QFETCH(int, perTick);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setImageList({flat(QSize(64, 64), kColours.at(0)), flat(QSize(64, 64), kColours.at(1))});
     if (step != 0)
         marquee.setMoveStep(step);
@@ -709,10 +703,9 @@ void TestViewer::marqueeMovesRightToLeft()
 
 void TestViewer::marqueeWrapsEndlessly()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     QList<QImage> lst;
     for (int i = 0; i < 3; ++i)
         lst << flat(QSize(64, 64), kColours.at(i));
@@ -765,10 +758,9 @@ void TestViewer::marqueeSlowsDown()
     QFETCH(int, slowDown);
     QFETCH(int, perWrap);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(10);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -832,10 +824,9 @@ void TestViewer::marqueeMiddleSignal()
 {
     QFETCH(int, step);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(step);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -923,10 +914,9 @@ void TestViewer::marqueeNoTileInTheMiddle()
 
 void TestViewer::marqueeWithoutPictures()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setImageList({flat(QSize(64, 64), kColours.at(0))});
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
