@@ -79,7 +79,8 @@ QImage photograph(QSize size, int nSeed)
 }
 
 // A frame picture (a rounded border, transparent inside) written once per run: the compiled-in
-// stand-in frames are flat pictures that would cover the tiles.
+// stand-in frames are flat pictures that would cover the tiles. Not a picture of the product,
+// so its file has no picture suffix.
 QString framePicture(const char *name, QColor colour)
 {
     static QTemporaryDir s_dir;
@@ -92,7 +93,7 @@ QString framePicture(const char *name, QColor colour)
         painter.setPen(QPen(colour, 8));
         painter.drawRoundedRect(QRectF(image.rect()).adjusted(4, 4, -4, -4), 16, 16);
         painter.end();
-        image.save(strPath);
+        image.save(strPath, "PNG");
     }
     return strPath;
 }
@@ -219,9 +220,9 @@ QWidget *marqueeSample(QWidget *parent)
     auto *pLayout = new QVBoxLayout(pHost);
     auto *pMarquee = new KPicturesMarqueeWidget;
     pMarquee->setFixedSize(1200, 320);
-    pMarquee->setItemRimImage(framePicture("rim.png", QColor(QStringLiteral("#4a90e2"))));
-    pMarquee->setItemShadeRimImage(framePicture("shade.png", QColor(QStringLiteral("#2b4d6e"))));
-    pMarquee->setSelectItemRimImage(framePicture("selected.png", QColor(QStringLiteral("#f5c542"))));
+    pMarquee->setItemRimImage(framePicture("tile-frame", QColor(QStringLiteral("#4a90e2"))));
+    pMarquee->setItemShadeRimImage(framePicture("tile-shade-frame", QColor(QStringLiteral("#2b4d6e"))));
+    pMarquee->setSelectItemRimImage(framePicture("selected-frame", QColor(QStringLiteral("#f5c542"))));
     pMarquee->setShadeVisible(true);
     pMarquee->setItemShadeVisible(true);
     pMarquee->setMoveStep(4);
