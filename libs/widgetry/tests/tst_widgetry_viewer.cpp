@@ -938,6 +938,19 @@ void TestViewer::marqueeWithoutPictures()
     QCOMPARE(tiles(marquee).size(), 9);
     tick(marquee, 50);
     marquee.showSelectedImage();
+
+    // Tiles without width and no spacing: nothing to divide the width by, the strip still runs.
+    marquee.resize(1000, 300);
+    marquee.setItemSize(QSize(0, 0));
+    marquee.setSpacing(0);
+    marquee.startMove();
+    marquee.stopMove();
+    QCOMPARE(tiles(marquee).size(), 9);
+    tick(marquee, 5);
+    // A tile of no width has left as soon as it is left of 0, and comes back where the one
+    // before it stands.
+    for (KImageDisplayWidget *pTile : tiles(marquee))
+        QVERIFY2(pTile->x() >= -10 && pTile->x() <= 20, qPrintable(QString::number(pTile->x())));
 }
 
 void TestViewer::marqueeKeepsDrawnSizeCopies()
