@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHash>
+#include <QImage>
 #include <QLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -150,5 +151,16 @@ private:
 
     QHash<QLayout *, QWidget *> m_hashHolders;
 };
+
+// A copy of a caller's picture no larger than bound, the most it is drawn at, so that the
+// caller's full-size picture is freed when the caller lets go of it. A picture that fits is
+// shared as it is.
+inline QImage copyForDrawing(const QImage &image, QSize bound, Qt::AspectRatioMode mode)
+{
+    if (image.isNull() || bound.width() <= 0 || bound.height() <= 0
+        || (image.width() <= bound.width() && image.height() <= bound.height()))
+        return image;
+    return image.scaled(bound, mode, Qt::SmoothTransformation);
+}
 
 } // namespace WIDGETRY_NAMESPACE

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "WidgetPixels.h"
+
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
@@ -39,26 +41,9 @@ private:
     qint64 m_nElapsed = 0;
 };
 
-QImage rendered(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
-}
-
-QPixmap flat(QSize size, QColor colour)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(colour);
-    return pixmap;
-}
+using widgetpixels::flat;
+using widgetpixels::near;
+using widgetpixels::rendered;
 
 QColor centreOf(QWidget &widget)
 {
