@@ -107,7 +107,19 @@ private slots:
         const QByteArray hex = seal(document().toUtf8());
         QTest::newRow("not hexadecimal") << QByteArray("this is plain text, not sealed!") << QByteArray(kKey);
         QTest::newRow("empty") << QByteArray() << QByteArray(kKey);
-        QTest::newRow("wrong key") << seal(document().toUtf8(), "another-key-16bb") << QByteArray(kKey);
+        // The cipher carries no check of its own: about one wrong-key decryption in 256 ends in
+        // valid padding by chance (the document check after it refuses that garbage). This row
+        // is the usual case, so take a sealing whose padding does not check out.
+        QByteArray wrongKey;
+        for (int i = 0; i < 64 && wrongKey.isEmpty(); ++i) {
+            const QByteArray candidate = seal(document().toUtf8(), "another-key-16bb");
+            const QByteArray bin = QByteArray::fromHex(candidate);
+            std::vector<unsigned char> out;
+            if (!Lockbox::newInstance(kKey)->decrypt(reinterpret_cast<const unsigned char *>(bin.constData()),
+                                                      size_t(bin.size()), out))
+                wrongKey = candidate;
+        }
+        QTest::newRow("wrong key") << wrongKey << QByteArray(kKey);
         QTest::newRow("cut short") << hex.left(hex.size() - 10) << QByteArray(kKey);
         QTest::newRow("last block missing") << hex.left(hex.size() - 32) << QByteArray(kKey);
         QTest::newRow("IV only") << hex.left(32) << QByteArray(kKey);
