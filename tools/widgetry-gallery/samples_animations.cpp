@@ -37,7 +37,7 @@ QString samplePicture(const char *name)
         image.fill(Qt::transparent);
     };
     const QByteArray key(name);
-    if (key == "drum.png") {
+    if (key == "drum") {
         canvas(220, 170);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -46,17 +46,17 @@ QString samplePicture(const char *name)
         p.drawRoundedRect(QRect(20, 50, 180, 110), 20, 20);
         p.setBrush(QColor("#f5cba7"));
         p.drawEllipse(QRect(20, 20, 180, 60));
-    } else if (key == "stick_up.png" || key == "stick_down.png") {
+    } else if (key == "stick_up" || key == "stick_down") {
         canvas(140, 80);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor("#7e5109"), 10, Qt::SolidLine, Qt::RoundCap));
-        if (key == "stick_up.png")
+        if (key == "stick_up")
             p.drawLine(10, 10, 120, 40);
         else
             p.drawLine(10, 70, 120, 40);
-    } else if (key == "short_light.png" || key == "long_light.png") {
-        const int nSize = key == "short_light.png" ? 70 : 120;
+    } else if (key == "short_light" || key == "long_light") {
+        const int nSize = key == "short_light" ? 70 : 120;
         canvas(nSize, nSize);
         QPainter p(&image);
         QRadialGradient glow(nSize / 2.0, nSize / 2.0, nSize / 2.0);
@@ -64,7 +64,7 @@ QString samplePicture(const char *name)
         glow.setColorAt(0.4, QColor(255, 220, 80, 200));
         glow.setColorAt(1, QColor(255, 200, 0, 0));
         p.fillRect(image.rect(), glow);
-    } else if (key == "rod.png") {
+    } else if (key == "rod") {
         canvas(900, 30);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
@@ -74,7 +74,7 @@ QString samplePicture(const char *name)
         p.setBrush(fill);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(image.rect(), 15, 15);
-    } else if (key == "splash.png") {
+    } else if (key == "splash") {
         canvas(600, 360);
         QPainter p(&image);
         QLinearGradient fill(0, 0, 0, 360);
@@ -85,7 +85,7 @@ QString samplePicture(const char *name)
         p.setFont(QFont(QStringLiteral("Microsoft YaHei"), 36, QFont::Bold));
         p.drawText(image.rect().adjusted(0, 0, 0, -120), Qt::AlignCenter, QStringLiteral("课堂白板"));
     }
-    image.save(strPath);
+    image.save(strPath, "PNG"); // found by content: the name needs no suffix
     return strPath;
 }
 
@@ -111,8 +111,8 @@ QWidget *drumSample(QWidget *parent)
 {
     auto *pDrum = new KDrumChangePicWidget(parent);
     pDrum->setFixedSize(260, 220);
-    pDrum->setDrumPicPath(samplePicture("drum.png"));
-    pDrum->setDrumstickPicPath(samplePicture("stick_up.png"), samplePicture("stick_down.png"));
+    pDrum->setDrumPicPath(samplePicture("drum"));
+    pDrum->setDrumstickPicPath(samplePicture("stick_up"), samplePicture("stick_down"));
     pDrum->setDrumPauseInterval(150);
     pDrum->startDrum(true);
     return pDrum;
@@ -122,8 +122,8 @@ QWidget *lightSample(QWidget *parent)
 {
     auto *pLight = new KLightWidget(parent);
     paintBackground(pLight, "#2b4d6e");
-    pLight->setShortLightPath(samplePicture("short_light.png"));
-    pLight->setLongLightPath(samplePicture("long_light.png"));
+    pLight->setShortLightPath(samplePicture("short_light"));
+    pLight->setLongLightPath(samplePicture("long_light"));
     pLight->setDistrictImage(districtImage());
     pLight->setChangeLightPauseInterval(250);
     pLight->setTwinklingTimes(-1); // twinkles until the sample goes
@@ -153,7 +153,7 @@ QWidget *splashSample(QWidget *parent)
 {
     Q_UNUSED(parent)
     // A window of its own, as it is meant to be.
-    return new KSplashScreen(samplePicture("splash.png"), true);
+    return new KSplashScreen(samplePicture("splash"), true);
 }
 
 QWidget *energyRodSample(QWidget *parent)
@@ -163,9 +163,9 @@ QWidget *energyRodSample(QWidget *parent)
     pHost->setFixedSize(1000, 160);
     auto *pLayout = new QVBoxLayout(pHost);
     auto *pRod = new KEnergyRodProgressBar(pHost);
-    pRod->setAdvanceRodPath(samplePicture("rod.png"));
-    pRod->setShortLightPath(samplePicture("short_light.png"));
-    pRod->setLongLightPath(samplePicture("long_light.png"));
+    pRod->setAdvanceRodPath(samplePicture("rod"));
+    pRod->setShortLightPath(samplePicture("short_light"));
+    pRod->setLongLightPath(samplePicture("long_light"));
     pRod->setAnimationTime(4000);
     pRod->setFixedHeight(120);
     pLayout->addWidget(pRod);
@@ -231,7 +231,7 @@ void startTick(QWidget *pHost)
     pTick->setCircleRingSpacing(6);
     pTick->setCircleRingColor(QColor("#2e86c1"));
     pTick->setCircleCenterColor(QColor("#58d68d"));
-    pTick->setCircleCenterPixmap(QPixmap(samplePicture("short_light.png")));
+    pTick->setCircleCenterPixmap(QPixmap(samplePicture("short_light")));
     pTick->setPauseInterval(30);
     pHost->layout()->addWidget(pTick);
     pTick->show();

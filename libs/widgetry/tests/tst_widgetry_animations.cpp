@@ -9,10 +9,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
 #include <testkit/AnimationClock.h>
 #include <testkit/RepaintCheck.h>
+#include <testkit/WidgetPixels.h>
 #include <widgetry/KAnimationRandom.h>
 #include <widgetry/KDrumChangePicWidget.h>
 #include <widgetry/KEnergyRodProgressBar.h>
@@ -27,6 +26,8 @@
 #include "WidgetryHelpers_p.h"
 
 using namespace WIDGETRY_NAMESPACE;
+using tw::testkit::near;
+using tw::testkit::rendered;
 
 namespace {
 const int kNever = 100000000; // an interval no test outlives: only the test fires the timers
@@ -50,20 +51,6 @@ void fire(QTimer *pTimer, int nTimes = 1)
 QTimer *timerOf(const QObject *pRoot, const char *name)
 {
     return pRoot->findChild<QTimer *>(QString::fromLatin1(name));
-}
-
-QImage rendered(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 QColor colourOf(const QLabel *pLabel)
@@ -105,6 +92,17 @@ private:
 
     QString picture(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     void writePicture(const char *name, QSize size, QColor colour);
+    // The fixture's pictures, and timers that fire only when the test fires them.
+    void dress(KDrumChangePicWidget &drum) const;
+    void dress(KLightWidget &light) const;
+    void dress(KEnergyRodProgressBar &rod) const;
+
+    struct Built {
+        QWidget *pWidget;
+        QList<QTimer *> lstTimers; // the timers that drive it
+    };
+    // Each animated widget built and started: the widget and its timers.
+    Built buildAnimated(const QString &strKind, QWidget *pHost) const;
 
 private slots:
     void initTestCase();
@@ -165,6 +163,28 @@ void TestAnimations::writePicture(const char *name, QSize size, QColor colour)
     QVERIFY(image.save(picture(name)));
 }
 
+void TestAnimations::dress(KDrumChangePicWidget &drum) const
+{
+    drum.setDrumPicPath(picture("drum.png"));
+    drum.setDrumstickPicPath(picture("stick1.png"), picture("stick2.png"));
+    drum.setDrumPauseInterval(kNever);
+}
+
+void TestAnimations::dress(KLightWidget &light) const
+{
+    light.setShortLightPath(picture("short.png"));
+    light.setLongLightPath(picture("long.png"));
+    light.setChangeLightPauseInterval(kNever);
+}
+
+void TestAnimations::dress(KEnergyRodProgressBar &rod) const
+{
+    rod.setAdvanceRodPath(picture("rod.png"));
+    rod.setShortLightPath(picture("short.png"));
+    rod.setLongLightPath(picture("long.png"));
+    rod.setChangeLightPauseInterval(kNever);
+}
+
 void TestAnimations::initTestCase()
 {
     QCOMPARE(Screenmetrics::getScreenHeight(), 1080);
@@ -217,9 +237,7 @@ void TestAnimations::drumSticksAlternate()
 {
     KDrumChangePicWidget drum;
     drum.resize(300, 200);
-    drum.setDrumPicPath(picture("drum.png"));
-    drum.setDrumstickPicPath(picture("stick1.png"), picture("stick2.png"));
-    drum.setDrumPauseInterval(kNever);
+    dress(drum);
     drum.show();
     QVERIFY(QTest::qWaitForWindowExposed(&drum));
     QLabel *pFirst = labelShowing(drum, kFirstStick);
@@ -257,9 +275,7 @@ void TestAnimations::drumStickPlacement()
 {
     KDrumChangePicWidget drum;
     drum.resize(300, 200);
-    drum.setDrumPicPath(picture("drum.png"));
-    drum.setDrumstickPicPath(picture("stick1.png"), picture("stick2.png"));
-    drum.setDrumPauseInterval(kNever);
+    dress(drum);
     drum.show();
     QVERIFY(QTest::qWaitForWindowExposed(&drum));
     QWidget *pCard = drum.findChild<QWidget *>(QStringLiteral("wnd_drum_container"));
@@ -304,9 +320,7 @@ void TestAnimations::lightTwinkles()
     QFETCH(int, nFinishTick);
     QFETCH(bool, bShortAtEnd);
     KLightWidget light;
-    light.setShortLightPath(picture("short.png"));
-    light.setLongLightPath(picture("long.png"));
-    light.setChangeLightPauseInterval(kNever);
+    dress(light);
     light.setTwinklingTimes(nTimes);
     light.show();
     QVERIFY(QTest::qWaitForWindowExposed(&light));
@@ -342,9 +356,7 @@ void TestAnimations::lightPicturesAndVisibility()
     QImage district(233, 233, QImage::Format_RGB32);
     district.fill(kDistrict);
     KLightWidget light;
-    light.setShortLightPath(picture("short.png"));
-    light.setLongLightPath(picture("long.png"));
-    light.setChangeLightPauseInterval(kNever);
+    dress(light);
     light.setDistrictImage(district);
     light.show();
     QVERIFY(QTest::qWaitForWindowExposed(&light));
@@ -556,10 +568,7 @@ void TestAnimations::rodSlideAndGlows()
     QWidget host;
     host.resize(600, 120);
     KEnergyRodProgressBar rod(&host);
-    rod.setAdvanceRodPath(picture("rod.png"));
-    rod.setShortLightPath(picture("short.png"));
-    rod.setLongLightPath(picture("long.png"));
-    rod.setChangeLightPauseInterval(kNever);
+    dress(rod);
     rod.setAnimationTime(1000);
     rod.setGeometry(0, 0, 500, 100);
     host.show();
@@ -615,10 +624,7 @@ void TestAnimations::rodStopAndWidth()
     QWidget host;
     host.resize(600, 120);
     KEnergyRodProgressBar rod(&host);
-    rod.setAdvanceRodPath(picture("rod.png"));
-    rod.setShortLightPath(picture("short.png"));
-    rod.setLongLightPath(picture("long.png"));
-    rod.setChangeLightPauseInterval(kNever);
+    dress(rod);
     rod.setGeometry(0, 0, 500, 100);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -1023,18 +1029,6 @@ void TestAnimations::tickRestartAfterFinish()
     QVERIFY(!pTimer->isActive());
 }
 
-using Factory = std::function<QWidget *(QWidget *, const TestAnimations *)>;
-Q_DECLARE_METATYPE(Factory)
-
-namespace {
-// Each animated widget built, started and with its timers fired a few times: (widget, the timer
-// objects to fire).
-struct Built {
-    QWidget *pWidget;
-    QList<QTimer *> lstTimers;
-};
-} // namespace
-
 void TestAnimations::repaintsWhole_data()
 {
     QTest::addColumn<QString>("strKind");
@@ -1042,23 +1036,18 @@ void TestAnimations::repaintsWhole_data()
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
-namespace {
-Built buildAnimated(const QString &strKind, QWidget *pHost, const std::function<QString(const char *)> &picture)
+TestAnimations::Built TestAnimations::buildAnimated(const QString &strKind, QWidget *pHost) const
 {
     Built built{nullptr, {}};
     if (strKind == QLatin1String("drum")) {
         auto *pDrum = new KDrumChangePicWidget(pHost);
         pDrum->setFixedSize(300, 200);
-        pDrum->setDrumPicPath(picture("drum.png"));
-        pDrum->setDrumstickPicPath(picture("stick1.png"), picture("stick2.png"));
-        pDrum->setDrumPauseInterval(kNever);
+        dress(*pDrum);
         pDrum->startDrum(true);
         built = {pDrum, {timerOf(pDrum, "tmr_drumBeat")}};
     } else if (strKind == QLatin1String("light")) {
         auto *pLight = new KLightWidget(pHost);
-        pLight->setShortLightPath(picture("short.png"));
-        pLight->setLongLightPath(picture("long.png"));
-        pLight->setChangeLightPauseInterval(kNever);
+        dress(*pLight);
         pLight->setTwinklingTimes(-1);
         pLight->start();
         built = {pLight, {timerOf(pLight, "tmr_light")}};
@@ -1071,10 +1060,7 @@ Built buildAnimated(const QString &strKind, QWidget *pHost, const std::function<
     } else if (strKind == QLatin1String("rod")) {
         auto *pRod = new KEnergyRodProgressBar(pHost);
         pRod->setFixedSize(500, 100);
-        pRod->setAdvanceRodPath(picture("rod.png"));
-        pRod->setShortLightPath(picture("short.png"));
-        pRod->setLongLightPath(picture("long.png"));
-        pRod->setChangeLightPauseInterval(kNever);
+        dress(*pRod);
         pRod->start();
         built = {pRod, {timerOf(pRod, "tmr_rodLight")}};
     } else if (strKind == QLatin1String("searchlight")) {
@@ -1099,7 +1085,6 @@ Built buildAnimated(const QString &strKind, QWidget *pHost, const std::function<
     }
     return built;
 }
-} // namespace
 
 // After frames driven by hand the window shows what it paints whole: no stale part.
 void TestAnimations::repaintsWhole()
@@ -1110,7 +1095,7 @@ void TestAnimations::repaintsWhole()
     host.setStyleSheet(QStringLiteral("background-color:#2b4d6e;"));
     host.resize(700, 500);
     auto *pLayout = new QVBoxLayout(&host);
-    const Built built = buildAnimated(strKind, &host, [this](const char *name) { return picture(name); });
+    const Built built = buildAnimated(strKind, &host);
     QVERIFY(built.pWidget);
     pLayout->addWidget(built.pWidget, 0, Qt::AlignCenter);
     host.show();
@@ -1134,7 +1119,7 @@ void TestAnimations::noTimerAfterDelete()
     QFETCH(QString, strKind);
     QWidget host;
     host.resize(700, 500);
-    const Built built = buildAnimated(strKind, &host, [this](const char *name) { return picture(name); });
+    const Built built = buildAnimated(strKind, &host);
     QVERIFY(built.pWidget);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));

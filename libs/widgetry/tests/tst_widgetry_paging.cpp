@@ -2,9 +2,7 @@
 // 1920x1080 virtual display (design scale 1). The view reads the pointer from the cursor seam;
 // its glides run on a hand-driven animation clock, so durations are checked to the millisecond
 // without waiting.
-#include <QAnimationDriver>
 #include <QFontDatabase>
-#include <QVariantAnimation>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -12,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/AnimationClock.h>
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
+#include <testkit/WidgetPixels.h>
 #include <tw/seams.h>
 #include <widgetry/KNumChangeWidget.h>
 #include <widgetry/KNumWidget.h>
@@ -23,36 +23,10 @@
 
 using namespace WIDGETRY_NAMESPACE;
 
+using tw::testkit::near;
+using tw::testkit::rendered;
+
 namespace {
-// Animation time that moves only when the test says so.
-class KManualAnimationDriver : public QAnimationDriver
-{
-public:
-    qint64 elapsed() const override { return m_nElapsed; }
-    void advanceBy(qint64 nMs)
-    {
-        m_nElapsed += nMs;
-        advance();
-    }
-
-private:
-    qint64 m_nElapsed = 0;
-};
-
-QImage rendered(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(QColor a, QColor b, int tolerance = 8)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
-}
-
 QPixmap flat(QSize size, QColor colour)
 {
     QPixmap pixmap(size);
@@ -118,7 +92,7 @@ class TestPaging : public QObject
     Q_OBJECT
 private:
     QPoint m_ptCursor;
-    KManualAnimationDriver *m_pDriver = nullptr;
+    tw::testkit::ManualAnimationClock *m_pClock = nullptr;
 
     void runClock(qint64 nMs);
     void drag(KPageView &view, QPoint ptDistance);
@@ -156,33 +130,20 @@ void TestPaging::initTestCase()
 {
     QCOMPARE(Screenmetrics::getRatioValue(100), 100);
     tw::setCursorPosSource([this]() { return m_ptCursor; });
-    m_pDriver = new KManualAnimationDriver;
-    m_pDriver->install();
-    // An endless animation keeps the driver running, so every glide counts from the hand-driven
-    // clock alone, never from the time between a stop and the next start.
-    auto *pKeepAlive = new QVariantAnimation(this);
-    pKeepAlive->setStartValue(0);
-    pKeepAlive->setEndValue(1);
-    pKeepAlive->setDuration(1000);
-    pKeepAlive->setLoopCount(-1);
-    pKeepAlive->start();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents();
-    QTRY_VERIFY(m_pDriver->isRunning());
+    m_pClock = new tw::testkit::ManualAnimationClock;
+    QTRY_VERIFY(m_pClock->isRunning());
 }
 
 void TestPaging::cleanupTestCase()
 {
     tw::setCursorPosSource(nullptr);
+    delete m_pClock;
 }
 
 void TestPaging::runClock(qint64 nMs)
 {
-    // A started animation joins the clock through queued calls.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents();
-    QVERIFY(m_pDriver->isRunning());
-    m_pDriver->advanceBy(nMs);
+    QVERIFY(m_pClock->isRunning());
+    m_pClock->run(nMs);
 }
 
 // Press in the middle of the view, move in two steps, release: window-level events, so the
