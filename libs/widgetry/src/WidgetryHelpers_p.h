@@ -9,7 +9,6 @@
 #include <QList>
 #include <QPainter>
 #include <QPair>
-#include <QPixmap>
 #include <QString>
 #include <QStyleOption>
 #include <QWidget>
@@ -64,30 +63,6 @@ inline void paintStyledBackground(QWidget *pWidget)
     pWidget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, pWidget);
 }
 
-// Takes a child off its parent and deletes it at once, clearing the pointer (a companion's
-// teardown of what it built).
-template <typename Object>
-void deleteChildNow(Object *&pObject)
-{
-    if (!pObject)
-        return;
-    pObject->setParent(nullptr);
-    delete pObject;
-    pObject = nullptr;
-}
-
-// A picture drawn for the 3840 x 2160 design at its size for the screen: on a screen higher than
-// 1080 pixels it shrinks by half the screen's ratios (proportions ignored, fast), up to 1080 it
-// keeps its own size. The caller gives the ratios of the metrics it scales by.
-inline QPixmap pictureForScreen(const QString &strPath, int nScreenHeight, float fXRatio, float fYRatio)
-{
-    QPixmap pixmap(strPath);
-    if (nScreenHeight > 1080 && !pixmap.isNull())
-        pixmap = pixmap.scaled(int(pixmap.width() * fXRatio / 2), int(pixmap.height() * fYRatio / 2),
-                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return pixmap;
-}
-
 // Takes every item off the layout: spacers and item wrappers are deleted, widgets stay where
 // they are (still children of their widget), so the layout can be filled again.
 inline void clearLayoutItems(QLayout *pLayout)
@@ -133,5 +108,29 @@ private:
 
     QHash<QLayout *, QWidget *> m_hashHolders;
 };
+
+// Takes a child off its parent and deletes it at once, clearing the pointer (a companion's
+// teardown of what it built).
+template <typename Object>
+void deleteChildNow(Object *&pObject)
+{
+    if (!pObject)
+        return;
+    pObject->setParent(nullptr);
+    delete pObject;
+    pObject = nullptr;
+}
+
+// A picture drawn for the 3840 x 2160 design at its size for the screen: on a screen higher than
+// 1080 pixels it shrinks by half the screen's ratios (proportions ignored, fast), up to 1080 it
+// keeps its own size. The caller gives the ratios of the metrics it scales by.
+inline QPixmap pictureForScreen(const QString &strPath, int nScreenHeight, float fXRatio, float fYRatio)
+{
+    QPixmap pixmap(strPath);
+    if (nScreenHeight > 1080 && !pixmap.isNull())
+        pixmap = pixmap.scaled(int(pixmap.width() * fXRatio / 2), int(pixmap.height() * fYRatio / 2),
+                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return pixmap;
+}
 
 } // namespace WIDGETRY_NAMESPACE
