@@ -74,7 +74,7 @@ QPoint KSearchlightWidgetPrivate::randomPoint()
     const int nRoomY = q->height() - 2 * m_nRadius;
     // Without room for the spot on an axis it stays centred there (the reset's place) rather than
     // dividing by nothing.
-    if ((nRoomX <= 0 || nRoomY <= 0) && !m_bTooSmallLogged) {
+    if ((nRoomX <= 0 || nRoomY <= 0) && m_pTimer->isActive() && !m_bTooSmallLogged) {
         m_bTooSmallLogged = true;
         LOG4CXX_INFO(s_logger, "KSearchlightWidget: " << q->width() << "x" << q->height()
                                                       << " is too small for a spot of radius " << m_nRadius

@@ -55,7 +55,8 @@ QTimer *timerOf(const QObject *pRoot, const char *name)
 
 QColor colourOf(const QLabel *pLabel)
 {
-    return pLabel->pixmap() ? pLabel->pixmap()->toImage().pixelColor(0, 0) : QColor();
+    const QPixmap pixmap = pLabel->pixmap(Qt::ReturnByValue);
+    return pixmap.isNull() ? QColor() : pixmap.toImage().pixelColor(0, 0);
 }
 
 QLabel *labelShowing(QWidget &root, QColor colour)
