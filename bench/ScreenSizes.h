@@ -8,12 +8,14 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace twbench {
 
 // Runs this program again on each virtual display and returns the last failing exit code (0 when
 // all passed); -1 without xvfb-run, so the caller measures on the current display.
-inline int runOnScreens(int argc, char **argv)
+inline int runOnScreens(int argc, char **argv,
+                        std::initializer_list<const char *> sizes = {"1920x1080", "3840x2160"})
 {
     QCoreApplication app(argc, argv);
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -22,7 +24,7 @@ inline int runOnScreens(int argc, char **argv)
         return -1;
     }
     int result = 0;
-    for (const char *size : {"1920x1080", "3840x2160"}) {
+    for (const char *size : sizes) {
         QStringList args{QStringLiteral("-a"), QStringLiteral("-s"),
                          QStringLiteral("-screen 0 %1x24 -nolisten tcp").arg(QLatin1String(size)),
                          QCoreApplication::applicationFilePath()};

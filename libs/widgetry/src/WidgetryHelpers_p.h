@@ -163,4 +163,28 @@ inline QImage copyForDrawing(const QImage &image, QSize bound, Qt::AspectRatioMo
     return image.scaled(bound, mode, Qt::SmoothTransformation);
 }
 
+// Takes a child off its parent and deletes it at once, clearing the pointer (a companion's
+// teardown of what it built).
+template <typename Object>
+void deleteChildNow(Object *&pObject)
+{
+    if (!pObject)
+        return;
+    pObject->setParent(nullptr);
+    delete pObject;
+    pObject = nullptr;
+}
+
+// A picture drawn for the 3840 x 2160 design at its size for the screen: on a screen higher than
+// 1080 pixels it shrinks by half the screen's ratios (proportions ignored, fast), up to 1080 it
+// keeps its own size. The caller gives the ratios of the metrics it scales by.
+inline QPixmap pictureForScreen(const QString &strPath, int nScreenHeight, float fXRatio, float fYRatio)
+{
+    QPixmap pixmap(strPath);
+    if (nScreenHeight > 1080 && !pixmap.isNull())
+        pixmap = pixmap.scaled(int(pixmap.width() * fXRatio / 2), int(pixmap.height() * fYRatio / 2),
+                               Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return pixmap;
+}
+
 } // namespace WIDGETRY_NAMESPACE

@@ -2,9 +2,7 @@
 // 1920x1080 virtual display (design scale 1). The view reads the pointer from the cursor seam;
 // its glides run on a hand-driven animation clock, so durations are checked to the millisecond
 // without waiting.
-#include <QAnimationDriver>
 #include <QFontDatabase>
-#include <QVariantAnimation>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -12,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "WidgetPixels.h"
-
+#include <testkit/AnimationClock.h>
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
+#include <testkit/WidgetPixels.h>
 #include <tw/seams.h>
 #include <widgetry/KNumChangeWidget.h>
 #include <widgetry/KNumWidget.h>
@@ -25,25 +23,11 @@
 
 using namespace WIDGETRY_NAMESPACE;
 
+using tw::testkit::flat;
+using tw::testkit::near;
+using tw::testkit::rendered;
+
 namespace {
-// Animation time that moves only when the test says so.
-class KManualAnimationDriver : public QAnimationDriver
-{
-public:
-    qint64 elapsed() const override { return m_nElapsed; }
-    void advanceBy(qint64 nMs)
-    {
-        m_nElapsed += nMs;
-        advance();
-    }
-
-private:
-    qint64 m_nElapsed = 0;
-};
-
-using widgetpixels::flat;
-using widgetpixels::near;
-using widgetpixels::rendered;
 
 QColor centreOf(QWidget &widget)
 {
@@ -103,7 +87,7 @@ class TestPaging : public QObject
     Q_OBJECT
 private:
     QPoint m_ptCursor;
-    KManualAnimationDriver *m_pDriver = nullptr;
+    tw::testkit::ManualAnimationClock *m_pClock = nullptr;
 
     void runClock(qint64 nMs);
     void drag(KPageView &view, QPoint ptDistance);
@@ -141,33 +125,20 @@ void TestPaging::initTestCase()
 {
     QCOMPARE(Screenmetrics::getRatioValue(100), 100);
     tw::setCursorPosSource([this]() { return m_ptCursor; });
-    m_pDriver = new KManualAnimationDriver;
-    m_pDriver->install();
-    // An endless animation keeps the driver running, so every glide counts from the hand-driven
-    // clock alone, never from the time between a stop and the next start.
-    auto *pKeepAlive = new QVariantAnimation(this);
-    pKeepAlive->setStartValue(0);
-    pKeepAlive->setEndValue(1);
-    pKeepAlive->setDuration(1000);
-    pKeepAlive->setLoopCount(-1);
-    pKeepAlive->start();
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents();
-    QTRY_VERIFY(m_pDriver->isRunning());
+    m_pClock = new tw::testkit::ManualAnimationClock;
+    QTRY_VERIFY(m_pClock->isRunning());
 }
 
 void TestPaging::cleanupTestCase()
 {
     tw::setCursorPosSource(nullptr);
+    delete m_pClock;
 }
 
 void TestPaging::runClock(qint64 nMs)
 {
-    // A started animation joins the clock through queued calls.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::sendPostedEvents();
-    QVERIFY(m_pDriver->isRunning());
-    m_pDriver->advanceBy(nMs);
+    QVERIFY(m_pClock->isRunning());
+    m_pClock->run(nMs);
 }
 
 // Press in the middle of the view, move in two steps, release: window-level events, so the

@@ -8,9 +8,9 @@
 #include <QtMath>
 #include <QtTest>
 
-#include "WidgetPixels.h"
 
 #include <testkit/RepaintCheck.h>
+#include <testkit/WidgetPixels.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
 #include <widgetry/KDoubleLayerImageWidget.h>
@@ -26,9 +26,9 @@ namespace {
 const QColor kLower(Qt::red);
 const QColor kUpper(Qt::blue);
 
-using widgetpixels::flat;
-using widgetpixels::near;
-using widgetpixels::rendered;
+using tw::testkit::flat;
+using tw::testkit::near;
+using tw::testkit::rendered;
 
 QString describe(QColor c)
 {

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 
-#include "WidgetPixels.h"
 
 #include <testkit/RepaintCheck.h>
+#include <testkit/WidgetPixels.h>
 #include <testkit/ScreenProbe.h>
 #include <tw/seams.h>
 #include <widgetry/KImageDisplayWidget.h>
@@ -36,8 +36,8 @@ QImage flat(QSize size, QColor colour)
     return image;
 }
 
-using widgetpixels::near;
-using widgetpixels::rendered;
+using tw::testkit::near;
+using tw::testkit::rendered;
 
 QColor middleOf(const QImage &image)
 {

@@ -1,14 +1,14 @@
 #pragma once
-// Reading what a widget paints, for the widget tests: the widget rendered into a picture of its
-// own (no screen involved) and colours compared with a tolerance per channel.
-#include <QColor>
-#include <QImage>
-#include <QPixmap>
-#include <QWidget>
+// What a widget paints, read back pixel by pixel without the screen: the widget and its children
+// rendered onto a transparent picture of its size.
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
 
-namespace widgetpixels {
+namespace tw {
+namespace testkit {
 
-// The widget and its children on a transparent picture of the widget's size.
 inline QImage rendered(QWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32);
@@ -17,13 +17,14 @@ inline QImage rendered(QWidget &widget)
     return image;
 }
 
-// Each channel, alpha included, within the tolerance.
+// Within `tolerance` on every channel, alpha included (smooth edges, rounding of blends).
 inline bool near(QColor a, QColor b, int tolerance = 8)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
         && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
 }
 
+// A picture of one colour, to hand to a widget and find again in what it paints.
 inline QPixmap flat(QSize size, QColor colour)
 {
     QPixmap pixmap(size);
@@ -31,4 +32,5 @@ inline QPixmap flat(QSize size, QColor colour)
     return pixmap;
 }
 
-} // namespace widgetpixels
+} // namespace testkit
+} // namespace tw
