@@ -12,6 +12,7 @@
 
 #include "WidgetryTestUtil.h"
 
+#include <testkit/RepaintCheck.h>
 #include <tw/seams.h>
 #include <widgetry/KCaptionBar.h>
 #include <widgetry/KFunSelectBarTextStyle.h>
@@ -192,6 +193,7 @@ void TestBars::captionMaxRestore()
     QCOMPARE(maximised.count(), 1);
     QCOMPARE(pMax->getData(), QStringLiteral("inner_restore"));
     QCOMPARE(pMax->iconSize(), QSize(24, 24));
+    QVERIFY_REPAINTED(&bar);
     QTest::mouseClick(pMax, Qt::LeftButton);
     QCOMPARE(restored.count(), 1);
     QCOMPARE(pMax->getData(), QStringLiteral("inner_max"));
@@ -303,6 +305,7 @@ void TestBars::textBarSelection()
     QTest::mouseClick(functionButton(bar, QStringLiteral("数学")), Qt::LeftButton);
     QCOMPARE(bar.getCurrentSelectedBtnData(), QStringLiteral("2"));
     QVERIFY(!pRepeat->isChecked());
+    QVERIFY_REPAINTED(&bar);
 
     QTest::mouseClick(toolButton(bar, QStringLiteral("确定")), Qt::LeftButton);
     QCOMPARE(ok.count(), 1);
@@ -365,6 +368,18 @@ void TestBars::textBarToastInsideWindow()
     const QPoint ptBarTopRight = pBar->mapToGlobal(QPoint(pBar->width(), 0));
     QCOMPARE(toasts.first()->geometry().right() + 1, ptBarTopRight.x());
     QCOMPARE(toasts.first()->geometry().bottom() + 1, ptBarTopRight.y() - 5);
+
+    // The warning closes itself after a second, which a busy machine may spend before the check
+    // is done: a check that lost its toast is made again on a fresh warning.
+    tw::testkit::RepaintResult shown;
+    for (int i = 0; i < 5; ++i) {
+        QPointer<KToastWidget> pToast = visibleToasts().value(0);
+        shown = tw::testkit::checkRepaint(pToast);
+        if (pToast && pToast->isVisible())
+            break;
+        QTest::mouseClick(toolButton(*pBar, QStringLiteral("确定")), Qt::LeftButton);
+    }
+    QVERIFY_REPAINT_RESULT(shown);
 }
 
 void TestBars::textBarLooks()
@@ -388,6 +403,7 @@ void TestBars::textBarLooks()
     QCOMPARE(QColor(pMaths->grab().toImage().pixel(3, 3)), QColor("#457ae6"));
     QVERIFY(pOK->styleSheet().contains(QStringLiteral("color:#457ae6")));
     QVERIFY(pOK->autoRaise());
+    QVERIFY_REPAINTED(&bar);
     QCOMPARE(pOK->size(), QSize(90, 40));
     QCOMPARE(toolButton(bar, QStringLiteral("取消"))->size(), QSize(70, 40));
     QCOMPARE(pMaths->size(), QSize(64, 40));
@@ -530,6 +546,7 @@ void TestBars::listItemClickable()
 
     QTest::mouseClick(pItem, Qt::LeftButton, Qt::NoModifier, QPoint(200, 50));
     QCOMPARE(rowClicked.count(), 1);
+    QVERIFY_REPAINTED(&window);
     pItem->setClickable(false);
     QTest::mouseClick(pItem, Qt::LeftButton, Qt::NoModifier, QPoint(200, 50));
     QCOMPARE(rowClicked.count(), 1);

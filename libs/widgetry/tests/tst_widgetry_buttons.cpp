@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <widgetry/KBtnSystemProtection.h>
 #include <widgetry/KHblBtnWithIcon.h>
 #include <widgetry/KPushButton_V2.h>
@@ -133,6 +134,7 @@ void TestButtons::pushButtonClick()
     QTest::mousePress(&pushButton, Qt::MouseButton(button), Qt::NoModifier, press);
     QTest::mouseRelease(&pushButton, Qt::MouseButton(button), Qt::NoModifier, release);
     QCOMPARE(pushButton.isClickedEvent(), clicked);
+    QVERIFY_REPAINTED(&window);
 }
 
 void TestButtons::pushButtonBandIsSticky()
@@ -189,10 +191,14 @@ void TestButtons::hblPressedLook()
     button.setImagePath(writeFlat(dir.filePath(QStringLiteral("n.png")), QSize(8, 8), Qt::blue),
                         writeFlat(dir.filePath(QStringLiteral("p.png")), QSize(8, 8), Qt::green));
     QLabel *pContent = button.findChild<QLabel *>(QStringLiteral("QLabel_photo"));
+    button.setContent(QStringLiteral("实物展台"));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
     button.setPressedState(true);
     QVERIFY(near(labelImage(button, "QLabel_photoImage").pixel(2, 2), Qt::green));
     QCOMPARE(pContent->property("labelState").toString(), QStringLiteral("hover"));
     QVERIFY(button.isDown());
+    QVERIFY_REPAINTED(&button);
     button.setPressedState(false);
     QVERIFY(near(labelImage(button, "QLabel_photoImage").pixel(2, 2), Qt::blue));
     QCOMPARE(pContent->property("labelState").toString(), QStringLiteral("none"));
@@ -291,6 +297,7 @@ void TestButtons::photoClick()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     QTest::mouseClick(&card, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
     QVERIFY(card.isClickedEvent());
+    QVERIFY_REPAINTED(&card);
     QTest::mousePress(&card, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
     QTest::mouseRelease(&card, Qt::LeftButton, Qt::NoModifier, QPoint(52, 20));
     QVERIFY(!card.isClickedEvent());
@@ -303,6 +310,9 @@ void TestButtons::switchKnobAndColours()
     QWidget window;
     window.setStyleSheet(QStringLiteral("background-color:white;"));
     KSwitchButton button(40, 20, &window);
+    // A knob that shows: what its slide leaves behind is on screen.
+    QTemporaryDir dir;
+    button.setSwitchBtnSlidePic(writeFlat(dir.filePath(QStringLiteral("knob.png")), QSize(18, 18), Qt::white));
     button.move(10, 10);
     window.resize(100, 50);
     window.show();
@@ -316,12 +326,14 @@ void TestButtons::switchKnobAndColours()
     button.setBtnChecked(true);
     QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#36c681"));
+    QVERIFY_REPAINTED(&window);
     button.setCheckedBGColor(QColor("#ff8800"));
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#ff8800"));
 
     button.setBtnChecked(false);
     QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(1, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(30, 10)), QColor("#999999"));
+    QVERIFY_REPAINTED(&window);
 }
 
 void TestButtons::switchClickOnlyReports()
@@ -343,6 +355,7 @@ void TestButtons::switchClickOnlyReports()
     QCOMPARE(clicked.at(1).at(0).toBool(), false);
     QVERIFY(button.isBtnChecked());
     QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
+    QVERIFY_REPAINTED(&button);
 }
 
 void TestButtons::switchSlideRepeats()
@@ -414,6 +427,8 @@ void TestButtons::rowSecondLineAndSignal()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toBool(), true);
     QVERIFY(row.findChild<KSwitchButton *>()->isBtnChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(knobPos(*row.findChild<KSwitchButton *>()), QPoint(20, 1), 5000);
+    QVERIFY_REPAINTED(&row);
 
     row.setTitleStylesheet(QStringLiteral("color:red"));
     QCOMPARE(row.findChild<QLabel *>(QStringLiteral("QLabel_Title"))->styleSheet(), QStringLiteral("QLabel#QLabel_Title{color:red;}"));

@@ -10,6 +10,7 @@
 
 #include "WidgetryTestPictures.h"
 
+#include <testkit/RepaintCheck.h>
 #include <widgetry/KVerticalListWithBackGroundWidget.h>
 
 using namespace WIDGETRY_NAMESPACE;
@@ -149,6 +150,7 @@ void TstWidgetryCard::laterBuildAddsAfterStretch()
     const int nTight = part(once, kWarningName)->y();
     QCOMPARE(nTight, part(once, kTitleName)->geometry().bottom() + 1 + 24);
     QVERIFY2(part(twice, kWarningName)->y() > nTight + 100, "the warning was not placed after the first stretch");
+    QVERIFY_REPAINTED(&twice);
 }
 
 void TstWidgetryCard::emptiedTextsHideOnlyDescriptionAndButton()
@@ -168,6 +170,7 @@ void TstWidgetryCard::emptiedTextsHideOnlyDescriptionAndButton()
     QVERIFY(part(card, kIconName)->isVisible());
     QVERIFY(part(card, kWarningName)->isVisible());
     QCOMPARE(static_cast<QLabel *>(part(card, kTitleName))->text(), QStringLiteral("标题"));
+    QVERIFY_REPAINTED(&card);
 
     // They come back with texts, without a second button.
     setParts(card, Des | Button, pictures);
@@ -175,6 +178,7 @@ void TstWidgetryCard::emptiedTextsHideOnlyDescriptionAndButton()
     QVERIFY(part(card, kDesName)->isVisible());
     QVERIFY(part(card, kButtonName)->isVisible());
     QCOMPARE(card.findChildren<QPushButton *>().size(), 1);
+    QVERIFY_REPAINTED(&card);
 }
 
 void TstWidgetryCard::leftAlignment()
@@ -245,11 +249,13 @@ void TstWidgetryCard::buttonEnableAndClick()
     QCOMPARE(pShadow->color(), QColor(204, 204, 204));
     QTest::mouseClick(pButton, Qt::LeftButton);
     QCOMPARE(clicked.count(), 0);
+    QVERIFY_REPAINTED(&card);
 
     card.setButtonEnable(true);
     QCOMPARE(pShadow->color(), QColor(54, 198, 129));
     QTest::mouseClick(pButton, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
+    QVERIFY_REPAINTED(&card);
 
     // A rebuild connects nothing twice.
     card.buildUI();
@@ -324,6 +330,7 @@ void TstWidgetryCard::backgroundPicture()
     QCOMPARE(shot.pixelColor(100, 140), QColor(30, 30, 200)); // the picture, stretched to 250x150
     // Outside it the card's colour is only in its palette (no fill): the host shows through.
     QCOMPARE(shot.pixelColor(280, 180), QColor(Qt::white));
+    QVERIFY_REPAINTED(&host);
 }
 
 QTEST_MAIN(TstWidgetryCard)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <widgetry/KBaseDialog.h>
 #include <widgetry/KSkipWidget.h>
 #include <widgetry/KSkipWidgetToast.h>
@@ -182,6 +183,7 @@ void TestDialog::dialogButtonsOnlySignal()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(finished.count(), 0);
     QVERIFY(dialog.isVisible());
+    QVERIFY_REPAINTED(&dialog);
 }
 
 void TestDialog::dialogOKDropsHover()
@@ -196,6 +198,7 @@ void TestDialog::dialogOKDropsHover()
     QTest::mouseClick(pOK, Qt::LeftButton);
     QCOMPARE(ok.count(), 1);
     QCOMPARE(counter.m_nLeaves, 1);
+    QVERIFY_REPAINTED(&dialog);
 }
 
 void TestDialog::dialogDrag_data()
@@ -226,6 +229,7 @@ void TestDialog::dialogDrag()
 
     drag(dialog.findChild<QWidget *>(QStringLiteral("mainTitlePanel")), delta, Qt::MouseButton(button));
     QCOMPARE(dialog.pos(), ptBefore + delta);
+    QVERIFY_REPAINTED(&dialog);
 }
 
 void TestDialog::dialogTitlePos_data()
@@ -426,10 +430,14 @@ void TestDialog::skipWidgetCheckState()
     panel.setCheckBoxInfo(QStringLiteral("不再提示"), true);
     toast.setCheckBoxInfo(QStringLiteral("不再提示"), true);
     QCOMPARE(panel.getCheckState(), Qt::Unchecked);
-    panel.findChild<QCheckBox *>()->setChecked(true);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCheckBox *pBox = panel.findChild<QCheckBox *>();
+    QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(8, pBox->height() / 2));
     toast.findChild<QCheckBox *>()->setChecked(true);
     QCOMPARE(panel.getCheckState(), Qt::Checked);
     QCOMPARE(toast.getCheckState(), Qt::Checked);
+    QVERIFY_REPAINTED(&panel);
 }
 
 void TestDialog::skipWidgetButtons()
@@ -450,6 +458,7 @@ void TestDialog::skipWidgetButtons()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("reopen"));
     QVERIFY(panel.isVisible());
+    QVERIFY_REPAINTED(&panel);
 }
 
 void TestDialog::skipWidgetMaskAndShadow()

@@ -9,6 +9,7 @@
 
 #include "WidgetryTestPictures.h"
 
+#include <testkit/RepaintCheck.h>
 #include <tw/seams.h>
 #include <widgetry/KMultipositionContainerWidget.h>
 #include <widgetry/KPageRing.h>
@@ -181,6 +182,7 @@ void TstWidgetryPagers::changePageTurnsRing()
 
     // On screen too: the middle of the label shows the current picture.
     QCOMPARE(label.grab().toImage().pixelColor(W / 2, kPage.height() / 2), pictures.lstColours.at(changes.last()));
+    QVERIFY_REPAINTED(&label);
 }
 
 void TstWidgetryPagers::onlyWrappedPageIsReloaded()
@@ -251,6 +253,7 @@ void TstWidgetryPagers::dragRelease()
     QCOMPARE(animation.count(), 1); // a slide or a snap-back
     QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, shownAfter), 10000);
     QCOMPARE(clicked.count(), 0);
+    QVERIFY_REPAINTED(&label);
     // Settled: a tap now reports the picture shown.
     sendMouse(&label, QEvent::MouseButtonPress, start);
     sendMouse(&label, QEvent::MouseButtonRelease, start);
@@ -464,6 +467,11 @@ struct ContainerFixture
         container.setFixedSize(600, 400);
         for (int i = 0; i < 3; ++i) {
             auto *pChild = new QWidget;
+            // Each child in a colour of its own, so where it was and is shows on screen.
+            QPalette palette = pChild->palette();
+            palette.setColor(QPalette::Window, QColor::fromHsv(i * 120, 200, 200));
+            pChild->setPalette(palette);
+            pChild->setAutoFillBackground(true);
             container.appendSubWidget(pChild);
             lstChildren << pChild;
         }
@@ -523,6 +531,7 @@ void TstWidgetryPagers::containerSteps()
             f.container.sltToPreState();
         QTRY_COMPARE_WITH_TIMEOUT(f.geometries(), f.lstStates.at(states.at(i)), 10000);
     }
+    QVERIFY_REPAINTED(&f.container);
 }
 
 void TstWidgetryPagers::containerInitialState_data()

@@ -7,6 +7,7 @@
 #include <QScroller>
 #include <QtTest>
 
+#include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 #include <widgetry/KGridWidget.h>
 #include <widgetry/KScrollArea.h>
@@ -100,6 +101,18 @@ struct AreaFixture
         area.show();
     }
     QScroller *scroller() { return QScroller::scroller(scrolledPart(area)); }
+    // Coloured blocks over the content: a scroll that leaves a band of the view stale shows.
+    void addMarks()
+    {
+        for (int y = 40; y < pContent->height(); y += 130) {
+            for (int x = 40 + y % 90; x < pContent->width(); x += 170) {
+                auto *pMark = new QLabel(pContent);
+                pMark->setGeometry(x, y, 70, 50);
+                pMark->setStyleSheet(QStringLiteral("background:#c03020;"));
+                pMark->show();
+            }
+        }
+    }
     // The scroller stays inactive until its next input: settle the bars' look first.
     bool waitIdle() { return QTest::qWaitFor([this] { return scroller()->state() == QScroller::Inactive; }, 15000); }
 };
@@ -154,6 +167,7 @@ void TstWidgetryScrollArea::dragMovesContentByDraggedDistance()
     QFETCH(QPoint, expectedValues);
 
     AreaFixture f(content);
+    f.addMarks();
     QVERIFY(QTest::qWaitForWindowExposed(&f.area));
     QWidget *pScrolled = scrolledPart(f.area);
     QVERIFY(pScrolled);
@@ -170,6 +184,7 @@ void TstWidgetryScrollArea::dragMovesContentByDraggedDistance()
     QCOMPARE(bar(f.area, Qt::Horizontal)->value(), expectedValues.x());
     QTest::mouseRelease(pScrolled, Qt::LeftButton, Qt::NoModifier, start + drag);
     QVERIFY(f.waitIdle());
+    QVERIFY_REPAINTED(&f.area);
 }
 
 void TstWidgetryScrollArea::flickComesToRestInsideBounds_data()
@@ -190,6 +205,7 @@ void TstWidgetryScrollArea::flickComesToRestInsideBounds()
     QFETCH(int, restValue);
 
     AreaFixture f(QSize(400, 1500));
+    f.addMarks();
     QVERIFY(QTest::qWaitForWindowExposed(&f.area));
     KScrollBar *pVertical = bar(f.area, Qt::Vertical);
     pVertical->setValue(startValue);
@@ -211,6 +227,7 @@ void TstWidgetryScrollArea::flickComesToRestInsideBounds()
     // The momentum carried the content on to the end, and no further.
     QCOMPARE(f.pContent->y(), -restValue);
     QCOMPARE(pVertical->value(), restValue);
+    QVERIFY_REPAINTED(&f.area);
 }
 
 void TstWidgetryScrollArea::barsLookWhileAndAfterScrolling_data()
@@ -265,6 +282,7 @@ void TstWidgetryScrollArea::barsLookWhileAndAfterScrolling()
         QVERIFY(nHorizontalShown > 0);
         QCOMPARE(nHorizontalGreen, 0);
     }
+    QVERIFY_REPAINTED(&f.area);
 }
 
 void TstWidgetryScrollArea::hoverFreezesLookUntilLeave_data()
@@ -669,6 +687,7 @@ void TstWidgetryScrollArea::gridScrollsInsideArea()
     QCOMPARE(pContainer->y(), -450);
     const QPoint lastOnGrid = lstItems.last()->mapTo(&grid, QPoint(0, 0));
     QCOMPARE(lastOnGrid, QPoint(240, 9 * 90 - 450));
+    QVERIFY_REPAINTED(&grid);
 }
 
 QTEST_MAIN(TstWidgetryScrollArea)
