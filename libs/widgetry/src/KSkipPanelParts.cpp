@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "WidgetryHelpers_p.h"
 #include "widgetry/Screenmetrics.h"
 
 namespace WIDGETRY_NAMESPACE {
@@ -16,6 +17,39 @@ namespace WIDGETRY_NAMESPACE {
 int KSkipPanelParts::scaled(double n)
 {
     return int(n * Screenmetrics::getRatioV2());
+}
+
+namespace {
+const char *const kMaskStyle = "QWidget#Mainbg{background-color:rgb(0,0,0,102);}";
+const char *const kMaskClearStyle = "QWidget#Mainbg{background-color:#00000000;}";
+} // namespace
+
+QWidget *KSkipPanelParts::makeMask(QWidget *owner)
+{
+    QWidget *pMask = new QWidget(owner);
+    pMask->setObjectName(QStringLiteral("Mainbg"));
+    pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
+    return pMask;
+}
+
+void KSkipPanelParts::setMaskDark(QWidget *pMask, bool bDark)
+{
+    if (bDark) {
+        pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
+        return;
+    }
+    pMask->setAttribute(Qt::WA_TranslucentBackground);
+    pMask->setStyleSheet(QString::fromLatin1(kMaskClearStyle));
+}
+
+QLabel *KSkipPanelParts::makeWarningLabel(QWidget *owner)
+{
+    QLabel *pLabel = new QLabel(owner);
+    pLabel->setObjectName(QStringLiteral("QLabel_Warning"));
+    pLabel->setStyleSheet(
+        QStringLiteral("QLabel#QLabel_Warning{color:#404040; font-size:%1px; font-family:微软雅黑;font: bold;}")
+            .arg(scaled(18)));
+    return pLabel;
 }
 
 KSkipPanelParts::KSkipPanelParts(QWidget *owner)
@@ -126,10 +160,7 @@ void KSkipPanelParts::fillPanelLayout()
 
 void KSkipPanelParts::setIconPath(const QString &strPath, QSize size)
 {
-    const QPixmap picture(strPath);
-    m_pIcon->setFixedSize(size);
-    m_pIcon->setPixmap(picture.isNull() ? picture
-                                        : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    showScaledTo(m_pIcon, strPath, size);
 }
 
 void KSkipPanelParts::setTips(int nLine, const QString &text, bool visible)

@@ -32,6 +32,13 @@ public:
     // n design pixels times the panel factor, cut toward zero.
     static int scaled(double n);
 
+    // The screen-wide mask behind the panel, dark at first.
+    static QWidget *makeMask(QWidget *owner);
+    // Dark translucent, or clear (then the panel shows a shadow of its own).
+    static void setMaskDark(QWidget *pMask, bool bDark);
+    // A bold warning line above the tips.
+    static QLabel *makeWarningLabel(QWidget *owner);
+
     // Text column from the spacer under the warning lines down to the button row; panel row
     // of icon and text column.
     void fillTextColumnBelowWarnings();

@@ -14,11 +14,6 @@
 
 namespace WIDGETRY_NAMESPACE {
 
-namespace {
-const char *const kMaskStyle = "QWidget#Mainbg{background-color:rgb(0,0,0,102);}";
-const char *const kMaskClearStyle = "QWidget#Mainbg{background-color:#00000000;}";
-} // namespace
-
 KSkipWidgetCenter::KSkipWidgetCenter(QWidget *parent, bool bShadow)
     : QWidget(parent), m_bShadow(bShadow)
 {
@@ -50,10 +45,8 @@ KSkipWidget::KSkipWidget(QWidget *parent)
     const QSize screen(Screenmetrics::getScreenWidth(), Screenmetrics::getScreenHeight());
     setFixedSize(screen);
 
-    m_pMask = new QWidget(this);
-    m_pMask->setObjectName(QStringLiteral("Mainbg"));
+    m_pMask = KSkipPanelParts::makeMask(this);
     m_pMask->setFixedSize(screen);
-    m_pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
 
     m_pPanel = new KSkipWidgetCenter(m_pMask, false);
     m_pPanel->setObjectName(QStringLiteral("Main"));
@@ -62,11 +55,7 @@ KSkipWidget::KSkipWidget(QWidget *parent)
     m_pPanel->setStyleSheet(QStringLiteral("QWidget#Main{background-color:white;}"));
 
     m_pParts = new KSkipPanelParts(this);
-    m_pWarning = new QLabel(this);
-    m_pWarning->setObjectName(QStringLiteral("QLabel_Warning"));
-    m_pWarning->setStyleSheet(
-        QStringLiteral("QLabel#QLabel_Warning{color:#404040; font-size:%1px; font-family:微软雅黑;font: bold;}")
-            .arg(KSkipPanelParts::scaled(18)));
+    m_pWarning = KSkipPanelParts::makeWarningLabel(this);
 
     m_pParts->m_pTextLayout->addWidget(m_pWarning);
     m_pParts->fillTextColumnBelowWarnings();
@@ -145,14 +134,8 @@ void KSkipWidget::setButtonPosType(KSWButtonAlign align)
 
 void KSkipWidget::setMaskBGVisible(bool visible)
 {
-    m_bMaskVisible = visible;
     m_pPanel->setShadow(!visible);
-    if (visible) {
-        m_pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
-        return;
-    }
-    m_pMask->setAttribute(Qt::WA_TranslucentBackground);
-    m_pMask->setStyleSheet(QString::fromLatin1(kMaskClearStyle));
+    KSkipPanelParts::setMaskDark(m_pMask, visible);
 }
 
 void KSkipWidget::sltBtnClicked()

@@ -14,11 +14,6 @@
 
 namespace WIDGETRY_NAMESPACE {
 
-namespace {
-const char *const kMaskStyle = "QWidget#Mainbg{background-color:rgb(0,0,0,102);}";
-const char *const kMaskClearStyle = "QWidget#Mainbg{background-color:#00000000;}";
-} // namespace
-
 KSkipWidgetToast::KSkipWidgetToast(int nCountDown, int nRadius, QWidget *parent)
     : QWidget(parent)
     , m_nCountDown(nCountDown)
@@ -30,9 +25,7 @@ KSkipWidgetToast::KSkipWidgetToast(int nCountDown, int nRadius, QWidget *parent)
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
-    m_pMask = new QWidget(this);
-    m_pMask->setObjectName(QStringLiteral("Mainbg"));
-    m_pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
+    m_pMask = KSkipPanelParts::makeMask(this);
 
     m_pPanel = new QWidget(m_pMask);
     m_pPanel->setObjectName(QStringLiteral("Main"));
@@ -43,15 +36,8 @@ KSkipWidgetToast::KSkipWidgetToast(int nCountDown, int nRadius, QWidget *parent)
 
     m_pParts = new KSkipPanelParts(this);
 
-    const QString strWarningStyle =
-        QStringLiteral("QLabel#QLabel_Warning{color:#404040; font-size:%1px; font-family:微软雅黑;font: bold;}")
-            .arg(KSkipPanelParts::scaled(18));
-    m_pWarning0 = new QLabel(this);
-    m_pWarning0->setObjectName(QStringLiteral("QLabel_Warning"));
-    m_pWarning0->setStyleSheet(strWarningStyle);
-    m_pWarning1 = new QLabel(this);
-    m_pWarning1->setObjectName(QStringLiteral("QLabel_Warning"));
-    m_pWarning1->setStyleSheet(strWarningStyle);
+    m_pWarning0 = KSkipPanelParts::makeWarningLabel(this);
+    m_pWarning1 = KSkipPanelParts::makeWarningLabel(this);
     m_pWarning1->hide();
 
     m_pParts->m_pTextLayout->addWidget(m_pWarning0);
@@ -181,13 +167,9 @@ void KSkipWidgetToast::setWarningBottom(QString text, bool visible)
 
 void KSkipWidgetToast::setMaskBGVisible(bool visible)
 {
-    m_bMaskVisible = visible;
-    if (visible) {
-        m_pMask->setStyleSheet(QString::fromLatin1(kMaskStyle));
+    KSkipPanelParts::setMaskDark(m_pMask, visible);
+    if (visible)
         return;
-    }
-    m_pMask->setAttribute(Qt::WA_TranslucentBackground);
-    m_pMask->setStyleSheet(QString::fromLatin1(kMaskClearStyle));
     QGraphicsDropShadowEffect *pShadow = new QGraphicsDropShadowEffect(this);
     pShadow->setBlurRadius(Screenmetrics::getRatioValue(12));
     pShadow->setColor(QColor(0, 0, 0, 90));

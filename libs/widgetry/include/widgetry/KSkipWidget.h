@@ -66,7 +66,6 @@ private:
     KSkipWidgetCenter *m_pPanel = nullptr;
     QLabel *m_pWarning = nullptr;
     KSWButtonAlign m_eButtonAlign = SW_RIGHT;
-    bool m_bMaskVisible = true;
 };
 
 } // namespace WIDGETRY_NAMESPACE

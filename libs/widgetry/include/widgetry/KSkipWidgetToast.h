@@ -81,7 +81,6 @@ private:
     QPushButton *m_pCountDownButton = nullptr;
     QString m_strCountDownText;
     KSWTButtonAlign m_eButtonAlign = SWT_RIGHT;
-    bool m_bMaskVisible = true;
     int m_nCountDown = -1;
     int m_nRadius = 0;
     QGraphicsDropShadowEffect *m_pShadow = nullptr;
