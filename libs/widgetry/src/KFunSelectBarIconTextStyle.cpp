@@ -18,16 +18,11 @@ namespace WIDGETRY_NAMESPACE {
 
 namespace {
 const char *const kFunctionButtonName = "KFunSelectBarIconTextStyle_toolButton_functionBtn";
-
-QString funFont(int nSize)
-{
-    return QString::number(nSize);
-}
 } // namespace
 
 KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectBarIconTextStyle *owner)
     : QObject(owner)
-    , KFunSelectBarCommon(Qt::ToolButtonTextUnderIcon,
+    , KFunSelectBarCommon(owner, Qt::ToolButtonTextUnderIcon,
                           QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
                           QSize(Screenmetrics::getRatioValue(64), Screenmetrics::getRatioValue(60)),
                           QSize(Screenmetrics::getRatioValue(28), Screenmetrics::getRatioValue(28)),
@@ -36,13 +31,7 @@ KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectB
                           QStringLiteral("KFunSelectBarIconTextStyle_widget_line"))
     , q(owner)
 {
-    m_pLayout = new QHBoxLayout(owner);
-    m_pLayout->setContentsMargins(0, 0, 0, 0);
-    m_pLayout->setSpacing(0);
     m_pLayout->setAlignment(Qt::AlignBottom);
-
-    m_pButtonGroup = new QButtonGroup;
-    m_pButtonGroup->setExclusive(true);
 
     connect(m_pOKButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltOKBtnClicked);
     connect(m_pCancelButton, &QToolButton::clicked, this, &KFunSelectBarIconTextStylePrivate::sltCancelBtnClicked);
@@ -50,14 +39,8 @@ KFunSelectBarIconTextStylePrivate::KFunSelectBarIconTextStylePrivate(KFunSelectB
 
 KFunSelectBarIconTextStylePrivate::~KFunSelectBarIconTextStylePrivate()
 {
+    // Before the shared part lets go of the layout and the group.
     releaseButtons(m_lstButtons);
-    if (m_pLayout) {
-        m_pLayout->setParent(nullptr);
-        m_pLayout->deleteLater();
-        m_pLayout = nullptr;
-    }
-    delete m_pButtonGroup;
-    m_pButtonGroup = nullptr;
 }
 
 QString KFunSelectBarIconTextStylePrivate::barStyleSheet() const
@@ -67,7 +50,7 @@ QString KFunSelectBarIconTextStylePrivate::barStyleSheet() const
                "QToolButton#KFunSelectBarIconTextStyle_toolButton_functionBtn:checked{background-color:%3;border:1px solid %3;font-family:'微软雅黑';font-size:%2px} "
                "QWidget#KFunSelectBarIconTextStyle{background-color:white;border:1px solid white;border-radius:%4px;} "
                "QWidget#KFunSelectBarIconTextStyle_widget_line{background-color:#AFAFAF;}")
-        .arg(m_strNormalBackground, funFont(Screenmetrics::getFontSize(14)), m_strCheckedBackground,
+        .arg(m_strNormalBackground, QString::number(Screenmetrics::getFontSize(14)), m_strCheckedBackground,
              QString::number(Screenmetrics::getRatioValue(4)));
 }
 

@@ -7,8 +7,6 @@
 #include "KFunSelectBarShared_p.h"
 #include "widgetry/KFunSelectBarIconTextStyle.h"
 
-class QButtonGroup;
-class QHBoxLayout;
 class QToolButton;
 
 namespace WIDGETRY_NAMESPACE {
@@ -25,8 +23,6 @@ public:
     QString barStyleSheet() const;
     void applyBarStyle();
 
-    QHBoxLayout *m_pLayout = nullptr;
-    QButtonGroup *m_pButtonGroup = nullptr;
     QList<QPair<QString, KToolButton *>> m_lstButtons;
     KFunSelectBarIconTextStyle *q = nullptr;
     friend class KFunSelectBarIconTextStyle;

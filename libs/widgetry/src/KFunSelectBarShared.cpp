@@ -1,5 +1,6 @@
 #include "KFunSelectBarShared_p.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
@@ -9,11 +10,19 @@
 
 namespace WIDGETRY_NAMESPACE {
 
-KFunSelectBarCommon::KFunSelectBarCommon(Qt::ToolButtonStyle style, QSize okSize, QSize cancelSize, QSize iconSize,
-                                         const QString &strCancelIcon, QSize lineSize, const QString &strLineName)
+KFunSelectBarCommon::KFunSelectBarCommon(QWidget *pBar, Qt::ToolButtonStyle style, QSize okSize, QSize cancelSize,
+                                         QSize iconSize, const QString &strCancelIcon, QSize lineSize,
+                                         const QString &strLineName)
     : m_strOKEnabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_nor.png"))
     , m_strOKDisabledIcon(Screenmetrics::getResourcePath() + QStringLiteral("hid_funSelectBarTextStyle_ok_dis.png"))
 {
+    m_pLayout = new QHBoxLayout(pBar);
+    m_pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pLayout->setSpacing(0);
+
+    m_pButtonGroup = new QButtonGroup;
+    m_pButtonGroup->setExclusive(true);
+
     m_pLine = new QWidget;
     m_pLine->setFixedSize(lineSize);
     m_pLine->setObjectName(strLineName);
@@ -39,6 +48,11 @@ KFunSelectBarCommon::~KFunSelectBarCommon()
     m_pLine = nullptr;
     m_pCancelButton = nullptr;
     m_pOKButton = nullptr;
+    m_pLayout->setParent(nullptr);
+    m_pLayout->deleteLater();
+    m_pLayout = nullptr;
+    delete m_pButtonGroup;
+    m_pButtonGroup = nullptr;
     if (m_pToast && !m_pToast->parent())
         delete m_pToast.data();
 }

@@ -8,6 +8,7 @@
 
 #include "widgetry/widgetry_global.h"
 
+class QButtonGroup;
 class QHBoxLayout;
 class QToolButton;
 class QWidget;
@@ -19,12 +20,15 @@ class KToastWidget;
 class KFunSelectBarCommon
 {
 public:
-    // Cancel and OK: tool buttons without parent of that style, size and icon size (OK shows
-    // its disabled icon, Cancel cancelIcon); the line of that size and object name.
-    KFunSelectBarCommon(Qt::ToolButtonStyle style, QSize okSize, QSize cancelSize, QSize iconSize,
-                        const QString &strCancelIcon, QSize lineSize, const QString &strLineName);
-    // Line, Cancel and OK leave their parent and are deleted later; a toast without a parent
-    // widget is deleted (nobody else owns it).
+    // The bar's row layout (no margins or spacing) and the exclusive group of its function
+    // buttons; Cancel and OK: tool buttons without parent of that style, size and icon size (OK
+    // shows its disabled icon, Cancel cancelIcon); the line of that size and object name.
+    KFunSelectBarCommon(QWidget *pBar, Qt::ToolButtonStyle style, QSize okSize, QSize cancelSize,
+                        QSize iconSize, const QString &strCancelIcon, QSize lineSize,
+                        const QString &strLineName);
+    // Line, Cancel, OK and the row layout leave their parent and are deleted later; a toast
+    // without a parent widget is deleted (nobody else owns it). The function buttons are the
+    // bar's to release first.
     virtual ~KFunSelectBarCommon();
     KFunSelectBarCommon(const KFunSelectBarCommon &) = delete;
     KFunSelectBarCommon &operator=(const KFunSelectBarCommon &) = delete;
@@ -39,6 +43,8 @@ public:
     // Replaces the last warning toast with a new one (see showSelectBarWarning).
     void warn(QWidget *pBar, QWidget *pToastParent);
 
+    QHBoxLayout *m_pLayout = nullptr;
+    QButtonGroup *m_pButtonGroup = nullptr;
     QToolButton *m_pCancelButton = nullptr;
     QToolButton *m_pOKButton = nullptr;
     QWidget *m_pLine = nullptr;

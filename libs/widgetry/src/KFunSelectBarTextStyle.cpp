@@ -16,7 +16,7 @@ namespace WIDGETRY_NAMESPACE {
 
 KFunSelectBarTextStylePrivate::KFunSelectBarTextStylePrivate(KFunSelectBarTextStyle *owner)
     : QObject(owner)
-    , KFunSelectBarCommon(Qt::ToolButtonTextBesideIcon,
+    , KFunSelectBarCommon(owner, Qt::ToolButtonTextBesideIcon,
                           QSize(Screenmetrics::getRatioValue(90), Screenmetrics::getRatioValue(40)),
                           QSize(Screenmetrics::getRatioValue(70), Screenmetrics::getRatioValue(40)),
                           QSize(Screenmetrics::getRatioValue(15), Screenmetrics::getRatioValue(15)),
@@ -25,27 +25,14 @@ KFunSelectBarTextStylePrivate::KFunSelectBarTextStylePrivate(KFunSelectBarTextSt
                           QStringLiteral("KFunSelectBarTextStyle_widget_line"))
     , q(owner)
 {
-    m_pLayout = new QHBoxLayout(owner);
-    m_pLayout->setContentsMargins(0, 0, 0, 0);
-    m_pLayout->setSpacing(0);
-
-    m_pButtonGroup = new QButtonGroup;
-    m_pButtonGroup->setExclusive(true);
-
     connect(m_pOKButton, &QToolButton::clicked, this, &KFunSelectBarTextStylePrivate::sltOKBtnClicked);
     connect(m_pCancelButton, &QToolButton::clicked, this, &KFunSelectBarTextStylePrivate::sltCancelBtnClicked);
 }
 
 KFunSelectBarTextStylePrivate::~KFunSelectBarTextStylePrivate()
 {
+    // Before the shared part lets go of the layout and the group.
     releaseButtons(m_lstButtons);
-    if (m_pLayout) {
-        m_pLayout->setParent(nullptr);
-        m_pLayout->deleteLater();
-        m_pLayout = nullptr;
-    }
-    delete m_pButtonGroup;
-    m_pButtonGroup = nullptr;
 }
 
 QString KFunSelectBarTextStylePrivate::barStyleSheet() const

@@ -7,8 +7,6 @@
 #include "KFunSelectBarShared_p.h"
 #include "widgetry/KFunSelectBarTextStyle.h"
 
-class QButtonGroup;
-class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 
@@ -25,8 +23,6 @@ public:
     QString barStyleSheet() const;
     void applyBarStyleEverywhere();
 
-    QHBoxLayout *m_pLayout = nullptr;
-    QButtonGroup *m_pButtonGroup = nullptr;
     QList<QPair<QString, QPushButton *>> m_lstButtons;
     KFunSelectBarTextStyle *q = nullptr;
     friend class KFunSelectBarTextStyle;
