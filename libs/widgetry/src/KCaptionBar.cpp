@@ -172,9 +172,7 @@ void KCaptionBar::setRestoreBtnIconPath(const QString &normal, const QString &ho
 void KCaptionBar::setCaptionIconPath(const QString &path, const QSize &size)
 {
     d->m_strCaptionIcon = path;
-    const QPixmap icon(path);
-    d->m_pIcon->setPixmap(icon.isNull() ? icon : icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    d->m_pIcon->setFixedSize(size);
+    showScaledTo(d->m_pIcon, path, size);
 }
 
 void KCaptionBar::setCaptionTitle(const QString &title)
@@ -211,13 +209,11 @@ void KCaptionBar::setSpacting(int a, int b, int c)
 
 void KCaptionBar::setTitleIconVisible(bool visible)
 {
-    d->m_bIconVisible = visible;
     d->m_pIcon->setVisible(visible);
 }
 
 void KCaptionBar::setTitleVisible(bool visible)
 {
-    d->m_bTitleVisible = visible;
     d->m_pTitle->setVisible(visible);
 }
 

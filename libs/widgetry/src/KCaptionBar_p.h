@@ -62,8 +62,6 @@ public:
     bool m_bCloseVisible = true;
     bool m_bMinVisible = true;
     bool m_bMaxVisible = true;
-    bool m_bIconVisible = true;
-    bool m_bTitleVisible = true;
     bool m_bBuilt = false;
     // Caller widgets may be deleted by their owners first: guarded.
     QList<QPair<QPointer<QWidget>, int>> m_lstItems;

@@ -76,13 +76,6 @@ void setTitleLabel(QLabel *pLabel, const QString &strText, const QString &strCol
         return;
     pLabel->setStyleSheet(labelSheet(pLabel->objectName(), strColor, QString::number(nFontSize), strFontFamily));
 }
-
-void setIconLabel(QLabel *pIcon, const QString &strPath, QSize size)
-{
-    const QPixmap picture(strPath);
-    pIcon->setPixmap(picture.isNull() ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    pIcon->setFixedSize(size);
-}
 } // namespace
 
 KLIconRTitleWidgetPrivate::KLIconRTitleWidgetPrivate(KLIconRTitleWidget *q)
@@ -137,7 +130,7 @@ KLIconRTitleWidget::~KLIconRTitleWidget()
 
 void KLIconRTitleWidget::setIconPath(QString strPath, QSize size)
 {
-    setIconLabel(d->m_pIcon, strPath, size);
+    showScaledTo(d->m_pIcon, strPath, size);
 }
 
 void KLIconRTitleWidget::setMainTitle(QString strText, QString strColor, int nFontSize, QString strFontFamily)
@@ -265,7 +258,7 @@ KLTitleRIconWidget::~KLTitleRIconWidget()
 
 void KLTitleRIconWidget::setIconPath(QString strPath, QSize size)
 {
-    setIconLabel(d->m_pIcon, strPath, size);
+    showScaledTo(d->m_pIcon, strPath, size);
 }
 
 void KLTitleRIconWidget::setMainTitle(QString strText, QString strColor, int nFontSize, QString strFontFamily)

@@ -99,6 +99,16 @@ inline void showStretched(QLabel *pLabel, const QString &strPath)
     pLabel->setScaledContents(true);
 }
 
+// The picture from path, scaled smoothly to size (no picture when it does not load); the label
+// takes that fixed size.
+inline void showScaledTo(QLabel *pLabel, const QString &strPath, QSize size)
+{
+    const QPixmap picture(strPath);
+    pLabel->setPixmap(picture.isNull() ? picture
+                                       : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pLabel->setFixedSize(size);
+}
+
 // Margins given as fractional pixels, each cut to an integer.
 inline void setCutMargins(QLayout *pLayout, double l, double t, double r, double b)
 {
