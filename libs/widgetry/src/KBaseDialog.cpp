@@ -212,7 +212,6 @@ KBaseDialog::KBaseDialog(QWidget *parent, bool hasTitleIcon, DIALOGSTYLE style)
     d->m_eStyle = style;
 
     d->m_pTitle = new KBaseDialogTitle(this, hasTitleIcon);
-    d->m_pTitle->setObjectName(QStringLiteral("title"));
     connect(d->m_pTitle, &KBaseDialogTitle::sigCloseBtnClicked, this, &KBaseDialog::sigCloseClicked);
     d->m_pTitle->setObjectName(QStringLiteral("mainTitlePanel"));
 

@@ -23,12 +23,7 @@ KBtnSystemProtection::KBtnSystemProtection(QWidget *parent, double scaleRate)
     build();
 }
 
-KBtnSystemProtection::~KBtnSystemProtection()
-{
-    // Holds the title only on paper; it was never placed, so nothing else frees it.
-    delete m_pTitleRow;
-    m_pTitleRow = nullptr;
-}
+KBtnSystemProtection::~KBtnSystemProtection() = default;
 
 void KBtnSystemProtection::build()
 {
@@ -52,9 +47,6 @@ void KBtnSystemProtection::build()
     m_pTextColumn = new QVBoxLayout;
     m_pTextColumn->setContentsMargins(Screenmetrics::getRatioValue(16), 0, 0, 0);
     m_pTextColumn->setSpacing(Screenmetrics::getRatioValue(15));
-    m_pTitleRow = new QHBoxLayout;
-    m_pTitleRow->setContentsMargins(0, 0, 0, 0);
-    m_pTitleRow->setSpacing(0);
 
     auto makeLabel = [this](const QString &strName, const QString &strColour, int nFont) {
         QLabel *pLabel = new QLabel(this);
@@ -84,7 +76,6 @@ void KBtnSystemProtection::build()
     connect(m_pSwitch, &KSwitchButton::sigClicked, this, &KBtnSystemProtection::sigClicked);
 
     m_pLeft->addWidget(m_pLeftImage, 0, Qt::AlignVCenter);
-    m_pTitleRow->addWidget(m_pTitle, 1);
     m_pTextColumn->addStretch();
     m_pTextColumn->addWidget(m_pTitle);
     m_pTextColumn->addWidget(m_pStateContent);

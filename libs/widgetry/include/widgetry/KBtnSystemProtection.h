@@ -61,7 +61,6 @@ private:
     QHBoxLayout *m_pLeft = nullptr;
     QLabel *m_pLeftImage = nullptr;
     QVBoxLayout *m_pTextColumn = nullptr;
-    QHBoxLayout *m_pTitleRow = nullptr;
     QLabel *m_pTitle = nullptr;
     QLabel *m_pStateContent = nullptr;
     QLabel *m_pStateContentScd = nullptr;
