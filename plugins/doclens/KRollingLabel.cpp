@@ -76,12 +76,12 @@ bool KRollingLabel::initPicture()
     FvSubjectInfo subject;
     if (!m_pData->getFvSubjectInfo(m_nPage, subject))
         return false;
-    m_nCount = subject.stickers.size();
+    const int nCount = subject.stickers.size();
     FvStickerInfo first;
     if (!m_pData->getFvSubjectInfo(m_nPage, 0, first))
         return false;
     const int w = m_size.nPictureWidth;
-    if (m_nCount <= 1) {
+    if (nCount <= 1) {
         m_pRing->setSingle(true);
         showPicture(1, first);
         for (int i = 0; i < 3; ++i)
@@ -89,8 +89,8 @@ bool KRollingLabel::initPicture()
         return false;
     }
     m_pRing->setSingle(false);
-    const int previous = Widgetry::KPageRing::previousIndex(m_nNumOfPage, m_nCount);
-    const int next = Widgetry::KPageRing::nextIndex(m_nNumOfPage, m_nCount);
+    const int previous = Widgetry::KPageRing::previousIndex(m_nNumOfPage, nCount);
+    const int next = Widgetry::KPageRing::nextIndex(m_nNumOfPage, nCount);
     const int indexes[3] = {previous, m_nNumOfPage, next};
     for (int i = 0; i < 3; ++i) {
         FvStickerInfo sticker;

@@ -85,6 +85,5 @@ private:
     QString m_strErrorPicture;
     log4cxx::LoggerPtr m_logger;
     int m_nSlipTime = 300;
-    int m_nCount = 0;
     FvParas m_paras;
 };

@@ -1,12 +1,8 @@
 #include "GallerySamples.h"
 
 #include <QColor>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -35,26 +31,14 @@ QColor hue(int i, int nCount)
     return QColor::fromHsv(360 * i / qMax(nCount, 1), 160, 200);
 }
 
-// Pictures the sample draws for itself into a folder that lives as long as the widget.
-QStringList drawPictures(QWidget *pOwner, const QList<QSize> &lstSizes, bool bNumbered = true)
+// Flat pictures in the gallery's picture folder, one colour each, numbered unless bNumbered is
+// false; strPrefix keeps each sample's set apart.
+QStringList drawPictures(const QString &strPrefix, const QList<QSize> &lstSizes, bool bNumbered = true)
 {
-    auto *pDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/widgetry-gallery-XXXXXX"));
-    QObject::connect(pOwner, &QObject::destroyed, [pDir] { delete pDir; });
     QStringList lstPaths;
-    for (int i = 0; i < lstSizes.size(); ++i) {
-        QImage image(lstSizes.at(i), QImage::Format_RGB32);
-        image.fill(hue(i, lstSizes.size()));
-        QPainter painter(&image);
-        painter.setPen(Qt::white);
-        painter.setFont(QFont(QString(), 48));
-        if (bNumbered)
-            painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i + 1));
-        painter.end();
-        // Drawn here at run time, not by the manifests: a plain name, the format given.
-        const QString strPath = pDir->filePath(QStringLiteral("picture%1").arg(i + 1));
-        image.save(strPath, "PNG");
-        lstPaths << strPath;
-    }
+    for (int i = 0; i < lstSizes.size(); ++i)
+        lstPaths << galleryPicture(strPrefix + QString::number(i + 1), lstSizes.at(i), hue(i, lstSizes.size()),
+                                   bNumbered ? QString::number(i + 1) : QString());
     return lstPaths;
 }
 
@@ -124,8 +108,9 @@ QWidget *rollingLabel(QWidget *parent)
 {
     auto *pHolder = new QWidget(parent);
     auto *pLayout = new QVBoxLayout(pHolder);
-    const QStringList lstPaths = drawPictures(pHolder, {QSize(640, 360), QSize(300, 300), QSize(1200, 400),
-                                                        QSize(400, 800), QSize(640, 360)});
+    const QStringList lstPaths = drawPictures(QStringLiteral("scroll_rolling"),
+                                              {QSize(640, 360), QSize(300, 300), QSize(1200, 400),
+                                               QSize(400, 800), QSize(640, 360)});
     auto *pLabel = new KRollingBaseLabel(pHolder, QSize(640, 360), lstPaths, 0, QString());
     auto *pCaption = new QLabel(QStringLiteral("Picture 1 of 5: drag sideways, tap to report"), pHolder);
     QObject::connect(pLabel, &KRollingBaseLabel::sigChangeCurrentPage, pCaption, [pCaption](int n) {
@@ -142,7 +127,7 @@ QWidget *rollingLabel(QWidget *parent)
 QWidget *card(QWidget *parent)
 {
     auto *pCard = new KVerticalListWithBackGroundWidget(parent);
-    const QStringList lstPaths = drawPictures(pCard, {QSize(400, 420), QSize(96, 96)}, false);
+    const QStringList lstPaths = drawPictures(QStringLiteral("scroll_card"), {QSize(400, 420), QSize(96, 96)}, false);
     pCard->setListSize(QSize(400, 420));
     pCard->setListBackGroundColor(QColor(250, 250, 250));
     pCard->setBackGroundImagePath(lstPaths.at(0));

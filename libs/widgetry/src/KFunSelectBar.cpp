@@ -52,7 +52,6 @@ KFunSelectBarPrivate::KFunSelectBarPrivate(KFunSelectBar *owner)
 KFunSelectBarPrivate::~KFunSelectBarPrivate()
 {
     releaseButtons(m_lstEntries);
-    m_lstButtons.clear();
     m_lstIconPaths.clear();
     delete m_pButtonGroup;
     m_pButtonGroup = nullptr;
@@ -92,11 +91,13 @@ void KFunSelectBarPrivate::sltFunBtnClicked()
     auto *pSender = qobject_cast<QToolButton *>(sender());
     if (!pSender)
         return;
-    const int nIndex = m_lstButtons.indexOf(static_cast<KCustomToolBtn *>(pSender));
-    if (nIndex < 0 || nIndex >= m_lstEntries.size())
-        return;
-    emit q->sigBtnClicked(nIndex);
-    emit q->sigBtnClicked(m_lstEntries.at(nIndex).first);
+    for (int nIndex = 0; nIndex < m_lstEntries.size(); ++nIndex) {
+        if (m_lstEntries.at(nIndex).second == pSender) {
+            emit q->sigBtnClicked(nIndex);
+            emit q->sigBtnClicked(m_lstEntries.at(nIndex).first);
+            return;
+        }
+    }
 }
 
 KFunSelectBar::KFunSelectBar(QWidget *parent)
@@ -130,7 +131,6 @@ void KFunSelectBar::addButton(const QString &iconPath, const QString &text, cons
     pButton->setCheckable(true);
 
     d->m_lstEntries.append(qMakePair(data, pButton));
-    d->m_lstButtons.append(pButton);
     d->m_lstIconPaths.append(iconPath);
     connect(pButton, &QToolButton::clicked, d, &KFunSelectBarPrivate::sltFunBtnClicked);
     d->m_pButtonGroup->addButton(pButton);
@@ -138,11 +138,9 @@ void KFunSelectBar::addButton(const QString &iconPath, const QString &text, cons
 
 void KFunSelectBar::setButtonEnable(const QString &data, bool enable)
 {
-    for (const auto &entry : qAsConst(d->m_lstEntries)) {
+    for (int nPos = 0; nPos < d->m_lstEntries.size(); ++nPos) {
+        const auto &entry = d->m_lstEntries.at(nPos);
         if (entry.first != data)
-            continue;
-        const int nPos = d->m_lstButtons.indexOf(entry.second);
-        if (nPos < 0 || nPos >= d->m_lstIconPaths.size())
             continue;
         QString strPath = d->m_lstIconPaths.at(nPos);
         if (!enable) {
@@ -186,26 +184,21 @@ void KFunSelectBar::insertStretch(int index, int stretch)
 
 void KFunSelectBar::setSpacing(int spacing)
 {
-    d->m_nSpacing = spacing;
     if (QBoxLayout *pBox = d->currentLayout())
         pBox->setSpacing(spacing);
 }
 
 void KFunSelectBar::setMargin(int left, int top, int right, int bottom)
 {
-    d->m_nMarginLeft = left;
-    d->m_nMarginTop = top;
-    d->m_nMarginRight = right;
-    d->m_nMarginBottom = bottom;
     if (QBoxLayout *pBox = d->currentLayout())
         pBox->setContentsMargins(left, top, right, bottom);
 }
 
 void KFunSelectBar::setBtnChecked(int index)
 {
-    if (index < 0 || index >= d->m_lstButtons.size())
+    if (index < 0 || index >= d->m_lstEntries.size())
         return;
-    KCustomToolBtn *pButton = d->m_lstButtons.at(index);
+    KCustomToolBtn *pButton = d->m_lstEntries.at(index).second;
     pButton->setCheckable(true);
     pButton->setChecked(true);
 }
@@ -233,8 +226,8 @@ void KFunSelectBar::buildUI()
                                                         : static_cast<QBoxLayout *>(d->m_pHBox);
     d->m_layoutSwitch.install(this, pBox);
     pBox->setAlignment(KFunSelectBarPrivate::alignmentOf(d->m_nAlign));
-    for (KCustomToolBtn *pButton : qAsConst(d->m_lstButtons))
-        pBox->addWidget(pButton);
+    for (const auto &entry : qAsConst(d->m_lstEntries))
+        pBox->addWidget(entry.second);
 
     QList<int> lstIndexes = d->m_hashStretches.keys();
     std::sort(lstIndexes.begin(), lstIndexes.end());
@@ -254,17 +247,16 @@ void KFunSelectBar::buildUI()
 void KFunSelectBar::mousePressEvent(QMouseEvent *event)
 {
     d->m_bDragging = true;
-    d->m_ptPress = tw::cursorPos();
-    d->m_ptLast = d->m_ptPress;
+    d->m_ptLast = tw::cursorPos();
     QWidget::mousePressEvent(event);
 }
 
 void KFunSelectBar::mouseMoveEvent(QMouseEvent *event)
 {
     if (d->m_bDragging) {
-        d->m_ptCurrent = tw::cursorPos();
-        emit sigMoveDistance(d->m_ptCurrent.x() - d->m_ptLast.x(), d->m_ptCurrent.y() - d->m_ptLast.y());
-        d->m_ptLast = d->m_ptCurrent;
+        const QPoint ptCurrent = tw::cursorPos();
+        emit sigMoveDistance(ptCurrent.x() - d->m_ptLast.x(), ptCurrent.y() - d->m_ptLast.y());
+        d->m_ptLast = ptCurrent;
     }
     QWidget::mouseMoveEvent(event);
 }

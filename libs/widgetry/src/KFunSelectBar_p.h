@@ -33,18 +33,12 @@ public:
     QVBoxLayout *m_pVBox = nullptr;
     QButtonGroup *m_pButtonGroup = nullptr;
     bool m_bDragging = false;
-    QPoint m_ptPress;
+    // The pointer at the last press or move of a drag.
     QPoint m_ptLast;
-    QPoint m_ptCurrent;
     int m_nDirection = FSBD_HORIZONTAL;
     int m_nAlign = FSBA_LEFT;
-    int m_nMarginLeft = 10;
-    int m_nMarginTop = 10;
-    int m_nMarginRight = 10;
-    int m_nMarginBottom = 10;
-    int m_nSpacing = 10;
     QList<QPair<QString, KCustomToolBtn *>> m_lstEntries;
-    QList<KCustomToolBtn *> m_lstButtons;
+    // The icon each entry was added with, in the same order.
     QList<QString> m_lstIconPaths;
     QHash<int, int> m_hashStretches;
     QString m_strButtonStyle;

@@ -42,8 +42,7 @@ KGridWidgetPrivate::KGridWidgetPrivate(KGridWidget *pOwner)
 
     m_pGridLayout = new QGridLayout;
     m_pGridLayout->setContentsMargins(0, 0, 0, 0);
-    m_pGridLayout->setHorizontalSpacing(m_nHSpacing);
-    m_pGridLayout->setVerticalSpacing(m_nVSpacing);
+    m_pGridLayout->setSpacing(0);
     m_pContainer->setLayout(m_pGridLayout);
 }
 
@@ -59,15 +58,9 @@ void KGridWidgetPrivate::placeItem(QWidget *pItem, int nIndex)
     m_pGridLayout->addWidget(pItem, nIndex / m_nColumn, nIndex % m_nColumn, 1, 1);
 }
 
-void KGridWidgetPrivate::takeAllFromLayout()
-{
-    for (int i = m_pGridLayout->count() - 1; i >= 0; --i)
-        delete m_pGridLayout->takeAt(i);
-}
-
 void KGridWidgetPrivate::relayout()
 {
-    takeAllFromLayout();
+    clearLayoutItems(m_pGridLayout);
     for (int i = 0; i < m_lstItems.size(); ++i)
         placeItem(m_lstItems.at(i), m_lstItems.indexOf(m_lstItems.at(i)));
     if (m_nColumn >= 1 && m_bNoColumns) {
@@ -100,8 +93,6 @@ void KGridWidget::setColumn(int nColumn)
 
 void KGridWidget::setGridInfo(int nHSpacing, int nVSpacing, const QString &strColor)
 {
-    d->m_nHSpacing = nHSpacing;
-    d->m_nVSpacing = nVSpacing;
     d->m_strColor = strColor;
     d->m_pGridLayout->setHorizontalSpacing(nHSpacing);
     d->m_pGridLayout->setVerticalSpacing(nVSpacing);
@@ -126,7 +117,7 @@ void KGridWidget::setItemSize(QSize size)
 
 void KGridWidget::removeAllItems()
 {
-    d->takeAllFromLayout();
+    clearLayoutItems(d->m_pGridLayout);
     d->m_lstItems.clear();
 }
 

@@ -20,14 +20,11 @@ public:
     explicit KGridWidgetPrivate(KGridWidget *q);
 
     void placeItem(QWidget *pItem, int nIndex);
-    void takeAllFromLayout();
     void relayout();
 
     QHBoxLayout *m_pOuterLayout = nullptr;
     QGridLayout *m_pGridLayout = nullptr;
     QList<QWidget *> m_lstItems;
-    int m_nVSpacing = 0;
-    int m_nHSpacing = 0;
     QString m_strColor = QStringLiteral("#666666");
     QSize m_itemSize = QSize(-1, -1);
     int m_nColumn = 2;

@@ -158,9 +158,9 @@ void KPageView::mouseMoveEvent(QMouseEvent *event)
     Q_UNUSED(event)
     if (!d->m_bPressed)
         return;
-    d->m_ptCurrent = tw::cursorPos();
-    d->m_pStrip->move(d->m_pStrip->x() + d->m_ptCurrent.x() - d->m_ptLast.x(), d->m_pStrip->y());
-    d->m_ptLast = d->m_ptCurrent;
+    const QPoint ptCurrent = tw::cursorPos();
+    d->m_pStrip->move(d->m_pStrip->x() + ptCurrent.x() - d->m_ptLast.x(), d->m_pStrip->y());
+    d->m_ptLast = ptCurrent;
 }
 
 void KPageView::mouseReleaseEvent(QMouseEvent *event)

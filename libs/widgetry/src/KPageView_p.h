@@ -28,7 +28,6 @@ public:
     bool m_bPressed = false;
     QPoint m_ptPress;
     QPoint m_ptLast;
-    QPoint m_ptCurrent;
     QPoint m_ptRelease = QPoint(-1, -1);
     QHBoxLayout *m_pStripLayout = nullptr;
     QWidget *m_pStrip = nullptr;

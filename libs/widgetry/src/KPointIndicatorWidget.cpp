@@ -59,18 +59,15 @@ void KPointIndicatorWidgetPrivate::applySettings(KNumWidget *pPoint, int nIndex)
 
 void KPointIndicatorWidgetPrivate::resetItemInfo()
 {
-    for (int i = 0; i < m_lstPoints.size(); ++i) {
-        if (auto *pPoint = qobject_cast<KNumWidget *>(m_lstPoints.at(i)))
-            applySettings(pPoint, i);
-    }
+    for (int i = 0; i < m_lstPoints.size(); ++i)
+        applySettings(m_lstPoints.at(i), i);
 }
 
 void KPointIndicatorWidgetPrivate::clearPoints()
 {
-    while (m_pLayout->count() > 0)
-        delete m_pLayout->takeAt(m_pLayout->count() - 1);
+    clearLayoutItems(m_pLayout);
     while (!m_lstPoints.isEmpty()) {
-        QWidget *pPoint = m_lstPoints.takeLast();
+        KNumWidget *pPoint = m_lstPoints.takeLast();
         pPoint->hide();
         pPoint->setParent(nullptr);
         pPoint->deleteLater();
@@ -160,9 +157,9 @@ void KPointIndicatorWidget::setPointCount(int count)
     }
     d->m_pLayout->addStretch(0);
     if (!d->m_lstPoints.isEmpty())
-        static_cast<KNumWidget *>(d->m_lstPoints.first())->setCurrentState(KENWS_CHECKED);
+        d->m_lstPoints.first()->setCurrentState(KENWS_CHECKED);
     d->m_nCurrentIndex = 0;
-    for (QWidget *pPoint : qAsConst(d->m_lstPoints))
+    for (KNumWidget *pPoint : qAsConst(d->m_lstPoints))
         pPoint->show();
 }
 
@@ -171,8 +168,8 @@ void KPointIndicatorWidget::setCurrentIndex(int index)
     if (index < 0 || index >= d->m_lstPoints.size())
         return;
     if (d->m_nCurrentIndex >= 0 && d->m_nCurrentIndex < d->m_lstPoints.size())
-        static_cast<KNumWidget *>(d->m_lstPoints.at(d->m_nCurrentIndex))->setCurrentState(KENWS_NORMAL);
-    static_cast<KNumWidget *>(d->m_lstPoints.at(index))->setCurrentState(KENWS_CHECKED);
+        d->m_lstPoints.at(d->m_nCurrentIndex)->setCurrentState(KENWS_NORMAL);
+    d->m_lstPoints.at(index)->setCurrentState(KENWS_CHECKED);
     d->m_nCurrentIndex = index;
 }
 

@@ -29,7 +29,7 @@ public:
     QString textOf(int nIndex) const;
     void applySettings(KNumWidget *pPoint, int nIndex) const;
 
-    QList<QWidget *> m_lstPoints;
+    QList<KNumWidget *> m_lstPoints;
     QHBoxLayout *m_pLayout = nullptr;
     int m_nRingWidth = 0;
     KNumLook m_normal;

@@ -17,7 +17,6 @@ KRollingBaseLabel::KRollingBaseLabel(QWidget *parent, QSize pageSize, QList<QStr
     , m_pageSize(pageSize)
     , m_strDefaultPath(std::move(strDefaultPath))
 {
-    m_nCount = m_lstPaths.size();
     clampCurrent();
     initBottomLabel();
     initSerialNumbers();
@@ -28,11 +27,11 @@ KRollingBaseLabel::~KRollingBaseLabel() = default;
 
 void KRollingBaseLabel::clampCurrent()
 {
-    if (m_nCount == 0) {
+    if (m_lstPaths.isEmpty()) {
         LOG4CXX_WARN(s_logger, "KRollingBaseLabel: no pictures, nothing is shown");
         m_nCurrent = 0;
-    } else if (m_nCurrent < 0 || m_nCurrent >= m_nCount) {
-        LOG4CXX_WARN(s_logger, "KRollingBaseLabel: picture " << m_nCurrent << " is not among " << m_nCount
+    } else if (m_nCurrent < 0 || m_nCurrent >= m_lstPaths.size()) {
+        LOG4CXX_WARN(s_logger, "KRollingBaseLabel: picture " << m_nCurrent << " is not among " << m_lstPaths.size()
                                                              << ", showing the first");
         m_nCurrent = 0;
     }
@@ -49,9 +48,9 @@ void KRollingBaseLabel::initSerialNumbers()
 {
     int nPrevious = m_nCurrent;
     int nNext = m_nCurrent;
-    if (m_nCount > 1) {
-        nNext = KPageRing::nextIndex(m_nCurrent, m_nCount);
-        nPrevious = KPageRing::previousIndex(m_nCurrent, m_nCount);
+    if (m_lstPaths.size() > 1) {
+        nNext = KPageRing::nextIndex(m_nCurrent, m_lstPaths.size());
+        nPrevious = KPageRing::previousIndex(m_nCurrent, m_lstPaths.size());
     } else {
         // Never cleared again: a list that grows later still does not drag.
         m_pRing->setSingle(true);
@@ -74,7 +73,7 @@ QPixmap KRollingBaseLabel::loadPicture(int nIndex, bool bReplaceBroken)
 
 void KRollingBaseLabel::initMapLabel()
 {
-    if (m_nCount < 1)
+    if (m_lstPaths.isEmpty())
         return;
     for (int p = 0; p < 3; ++p)
         m_pRing->showPicture(m_pRing->order(p), loadPicture(m_lstIndexes.at(p), true));
@@ -82,7 +81,7 @@ void KRollingBaseLabel::initMapLabel()
 
 void KRollingBaseLabel::changePage(bool bNext)
 {
-    if (m_nCount < 1)
+    if (m_lstPaths.isEmpty())
         return;
     adjustPosAnimation(bNext);
 }
@@ -91,7 +90,6 @@ void KRollingBaseLabel::refreshImage(QList<QString> lstPaths, int nCurrent)
 {
     m_lstPaths = std::move(lstPaths);
     m_nCurrent = nCurrent;
-    m_nCount = m_lstPaths.size();
     clampCurrent();
     initSerialNumbers();
     initMapLabel();
@@ -104,7 +102,8 @@ void KRollingBaseLabel::setSlideMinDistance(int nDistance)
 
 void KRollingBaseLabel::handlePageAddMunus(bool bNext)
 {
-    m_nCurrent = bNext ? KPageRing::nextIndex(m_nCurrent, m_nCount) : KPageRing::previousIndex(m_nCurrent, m_nCount);
+    m_nCurrent = bNext ? KPageRing::nextIndex(m_nCurrent, m_lstPaths.size())
+                       : KPageRing::previousIndex(m_nCurrent, m_lstPaths.size());
     emit sigChangeCurrentPage(m_nCurrent);
 }
 
@@ -128,10 +127,10 @@ void KRollingBaseLabel::reverseAdjustPosAni(bool bNext)
 
 void KRollingBaseLabel::updataPictureMap(int nLabel, bool bNext)
 {
-    if (m_nCount < 1)
+    if (m_lstPaths.isEmpty())
         return;
-    const int nIndex = bNext ? KPageRing::nextIndex(m_nCurrent, m_nCount)
-                             : KPageRing::previousIndex(m_nCurrent, m_nCount);
+    const int nIndex = bNext ? KPageRing::nextIndex(m_nCurrent, m_lstPaths.size())
+                             : KPageRing::previousIndex(m_nCurrent, m_lstPaths.size());
     m_pRing->showPicture(nLabel, loadPicture(nIndex, false));
     m_pRing->page(nLabel)->show();
 }
@@ -151,7 +150,7 @@ void KRollingBaseLabel::mouseReleaseEvent(QMouseEvent *event)
     switch (m_pRing->pointerRelease(event, m_nQuickLimit, m_nSlideMinDistance)) {
     case KPageRing::ERA_Tap:
         // Nothing to report without pictures.
-        if (m_nCount > 0)
+        if (!m_lstPaths.isEmpty())
             emit sigClicked(m_nCurrent);
         break;
     case KPageRing::ERA_Next:

@@ -20,8 +20,8 @@ KStackWidgetPrivate::KStackWidgetPrivate(KStackWidget *owner)
     m_pHBox = new QHBoxLayout;
     m_pVBox = new QVBoxLayout;
     for (QBoxLayout *pBox : {static_cast<QBoxLayout *>(m_pHBox), static_cast<QBoxLayout *>(m_pVBox)}) {
-        pBox->setContentsMargins(m_nMarginLeft, m_nMarginTop, m_nMarginRight, m_nMarginBottom);
-        pBox->setSpacing(m_nSpacing);
+        pBox->setContentsMargins(0, 0, 0, 0);
+        pBox->setSpacing(0);
         m_layoutSwitch.park(pBox);
     }
 

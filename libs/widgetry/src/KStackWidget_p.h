@@ -26,11 +26,6 @@ public:
     KFunSelectBar *m_pBar = nullptr;
     QStackedWidget *m_pStack = nullptr;
     int m_nTitlePosition = SWTP_TOP;
-    int m_nMarginLeft = 0;
-    int m_nMarginTop = 0;
-    int m_nMarginRight = 0;
-    int m_nMarginBottom = 0;
-    int m_nSpacing = 0;
     KStackWidget *q = nullptr;
     KLayoutSwitch m_layoutSwitch;
 

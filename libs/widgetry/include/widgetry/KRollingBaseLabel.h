@@ -56,6 +56,5 @@ private:
     QString m_strDefaultPath;
     WIDGETRY_NAMESPACE::KPageRing *m_pRing = nullptr;
     QList<int> m_lstIndexes;
-    int m_nCount = 0;
     int m_nQuickLimit = 300;
 };
