@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -23,12 +22,11 @@
 using namespace WIDGETRY_NAMESPACE;
 
 namespace {
-// These widgets take their pictures from the caller: the samples draw theirs once per run into a
-// folder that goes with the program.
+// These widgets take their pictures from the caller: the samples draw theirs once per run into
+// the gallery's picture folder.
 QString samplePicture(const char *name)
 {
-    static QTemporaryDir s_dir;
-    const QString strPath = s_dir.path() + QLatin1Char('/') + QLatin1String(name);
+    const QString strPath = galleryPictureDir() + QLatin1String(name);
     if (QFile::exists(strPath))
         return strPath;
     QImage image;
