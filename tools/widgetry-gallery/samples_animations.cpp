@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,11 +23,13 @@
 using namespace WIDGETRY_NAMESPACE;
 
 namespace {
-// These widgets take their pictures from the caller: the samples draw theirs once per run into
-// the gallery's picture folder.
+// These widgets take their pictures from the caller: the samples draw theirs once per run into a
+// folder that goes with the program (a folder of their own: the animation benchmark builds these
+// samples without the rest of the gallery).
 QString samplePicture(const char *name)
 {
-    const QString strPath = galleryPictureDir() + QLatin1String(name);
+    static QTemporaryDir s_dir;
+    const QString strPath = s_dir.path() + QLatin1Char('/') + QLatin1String(name);
     if (QFile::exists(strPath))
         return strPath;
     QImage image;
