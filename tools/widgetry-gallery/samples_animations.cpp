@@ -24,7 +24,8 @@ using namespace WIDGETRY_NAMESPACE;
 
 namespace {
 // These widgets take their pictures from the caller: the samples draw theirs once per run into a
-// folder that goes with the program.
+// folder that goes with the program (a folder of their own: the animation benchmark builds these
+// samples without the rest of the gallery).
 QString samplePicture(const char *name)
 {
     static QTemporaryDir s_dir;

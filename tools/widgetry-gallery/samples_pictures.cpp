@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -78,13 +77,12 @@ QImage photograph(QSize size, int nSeed)
     return image;
 }
 
-// A frame picture (a rounded border, transparent inside) written once per run: the compiled-in
-// stand-in frames are flat pictures that would cover the tiles. Not a picture of the product,
-// so its file has no picture suffix.
+// A frame picture (a rounded border, transparent inside) written once per run into the gallery's
+// picture folder: the compiled-in stand-in frames are flat pictures that would cover the tiles.
+// Not a picture of the product, so its file has no picture suffix.
 QString framePicture(const char *name, QColor colour)
 {
-    static QTemporaryDir s_dir;
-    const QString strPath = s_dir.filePath(QString::fromLatin1(name));
+    const QString strPath = galleryPictureDir() + QLatin1String(name);
     if (!QFile::exists(strPath)) {
         QImage image(QSize(128, 153) * 2, QImage::Format_ARGB32);
         image.fill(Qt::transparent);

@@ -20,20 +20,6 @@ QPixmap drumPicture(const QString &strPath)
     return pictureForScreen(strPath, ::Screenmetrics::getScreenHeight(), ::Screenmetrics::getXRatio(),
                             ::Screenmetrics::getYRatio());
 }
-
-QLabel *pictureLabel(QWidget *parent)
-{
-    auto *pLabel = new QLabel(parent);
-    pLabel->setAttribute(Qt::WA_TranslucentBackground);
-    pLabel->setFixedSize(0, 0);
-    return pLabel;
-}
-
-void showPicture(QLabel *pLabel, const QPixmap &pixmap)
-{
-    pLabel->setPixmap(pixmap);
-    pLabel->setFixedSize(pixmap.size());
-}
 } // namespace
 
 KDrumChangePicWidgetPrivate::KDrumChangePicWidgetPrivate(KDrumChangePicWidget *owner)
@@ -109,15 +95,15 @@ KDrumChangePicWidget::~KDrumChangePicWidget()
 void KDrumChangePicWidget::setDrumPicPath(QString path)
 {
     d->m_strDrumPath = path;
-    showPicture(d->m_pDrum, drumPicture(path));
+    showAtOwnSize(d->m_pDrum, drumPicture(path));
 }
 
 void KDrumChangePicWidget::setDrumstickPicPath(QString first, QString second)
 {
     d->m_strFirstStickPath = first;
     d->m_strSecondStickPath = second;
-    showPicture(d->m_pFirstStick, drumPicture(first));
-    showPicture(d->m_pSecondStick, drumPicture(second));
+    showAtOwnSize(d->m_pFirstStick, drumPicture(first));
+    showAtOwnSize(d->m_pSecondStick, drumPicture(second));
 }
 
 void KDrumChangePicWidget::setDrumstickPosToDrum(int x, int y)

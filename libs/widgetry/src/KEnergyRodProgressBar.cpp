@@ -21,14 +21,6 @@ QPixmap rodPicture(const QString &strPath)
     return pictureForScreen(strPath, ::Screenmetrics::getScreenHeight(), ::Screenmetrics::getXRatio(),
                             ::Screenmetrics::getYRatio());
 }
-
-QPixmap showPicture(QLabel *pLabel, const QString &strPath)
-{
-    const QPixmap pixmap = rodPicture(strPath);
-    pLabel->setFixedSize(pixmap.size());
-    pLabel->setPixmap(pixmap);
-    return pixmap;
-}
 } // namespace
 
 KEnergyRodProgressBarPrivate::KEnergyRodProgressBarPrivate(KEnergyRodProgressBar *owner)
@@ -47,14 +39,14 @@ KEnergyRodProgressBarPrivate::KEnergyRodProgressBarPrivate(KEnergyRodProgressBar
     m_pRod = new QLabel(m_pTrack);
     m_pRod->setWindowFlags(Qt::WindowStaysOnTopHint);
     m_pRod->setAttribute(Qt::WA_TranslucentBackground);
-    showPicture(m_pRod, m_strRodPath);
+    showAtOwnSize(m_pRod, rodPicture(m_strRodPath));
 
     m_pShortLight = new QLabel(owner);
     m_pShortLight->setAttribute(Qt::WA_TranslucentBackground);
-    showPicture(m_pShortLight, m_strShortLightPath);
+    showAtOwnSize(m_pShortLight, rodPicture(m_strShortLightPath));
     m_pLongLight = new QLabel(owner);
     m_pLongLight->setAttribute(Qt::WA_TranslucentBackground);
-    showPicture(m_pLongLight, m_strLongLightPath);
+    showAtOwnSize(m_pLongLight, rodPicture(m_strLongLightPath));
 
     const int nMargin = int(::Screenmetrics::getRatio() * 20);
     m_pLayout = new QHBoxLayout;
@@ -143,7 +135,7 @@ void KEnergyRodProgressBar::setChangeLightPauseInterval(int ms)
 void KEnergyRodProgressBar::setAdvanceRodPath(QString path)
 {
     d->m_strRodPath = path;
-    const QPixmap pixmap = showPicture(d->m_pRod, path);
+    const QPixmap pixmap = showAtOwnSize(d->m_pRod, rodPicture(path));
     d->m_pTrack->setFixedSize(pixmap.size());
     d->m_pTrack->setMask(pixmap.mask());
 }
@@ -151,13 +143,13 @@ void KEnergyRodProgressBar::setAdvanceRodPath(QString path)
 void KEnergyRodProgressBar::setShortLightPath(QString path)
 {
     d->m_strShortLightPath = path;
-    showPicture(d->m_pShortLight, path);
+    showAtOwnSize(d->m_pShortLight, rodPicture(path));
 }
 
 void KEnergyRodProgressBar::setLongLightPath(QString path)
 {
     d->m_strLongLightPath = path;
-    showPicture(d->m_pLongLight, path);
+    showAtOwnSize(d->m_pLongLight, rodPicture(path));
 }
 
 void KEnergyRodProgressBar::setRodBgHeight(int nWidth)

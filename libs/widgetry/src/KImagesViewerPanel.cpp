@@ -58,15 +58,7 @@ KImagesViewerPanelPrivate::KImagesViewerPanelPrivate(KImagesViewerPanel *owner)
 
 KImagesViewerPanelPrivate::~KImagesViewerPanelPrivate()
 {
-    for (QWidget *pChild : {static_cast<QWidget *>(m_pDisplay), static_cast<QWidget *>(m_pCloseButton),
-                            static_cast<QWidget *>(m_pPreButton), static_cast<QWidget *>(m_pNextButton),
-                            static_cast<QWidget *>(m_pTitle)}) {
-        pChild->setParent(nullptr);
-        pChild->deleteLater();
-    }
-    m_pDisplay = nullptr;
-    m_pCloseButton = m_pPreButton = m_pNextButton = nullptr;
-    m_pTitle = nullptr;
+    dismantleLater({}, {m_pDisplay, m_pCloseButton, m_pPreButton, m_pNextButton, m_pTitle});
 }
 
 void KImagesViewerPanelPrivate::buildChildren()

@@ -15,19 +15,15 @@ namespace WIDGETRY_NAMESPACE {
 namespace {
 QLabel *lightLabel(QWidget *parent)
 {
-    auto *pLabel = new QLabel(parent);
-    pLabel->setAttribute(Qt::WA_TranslucentBackground);
-    pLabel->setFixedSize(0, 0);
+    QLabel *pLabel = pictureLabel(parent);
     pLabel->hide();
     return pLabel;
 }
 
-void loadLight(QLabel *pLabel, const QString &strPath)
+QPixmap lightPicture(const QString &strPath)
 {
-    const QPixmap pixmap = pictureForScreen(strPath, Screenmetrics::getScreenHeight(), Screenmetrics::getXRatio(),
-                                            Screenmetrics::getYRatio());
-    pLabel->setFixedSize(pixmap.size());
-    pLabel->setPixmap(pixmap);
+    return pictureForScreen(strPath, Screenmetrics::getScreenHeight(), Screenmetrics::getXRatio(),
+                            Screenmetrics::getYRatio());
 }
 } // namespace
 
@@ -126,13 +122,13 @@ void KLightWidget::setDistrictImage(const QImage &image)
 void KLightWidget::setShortLightPath(QString path)
 {
     d->m_strShortLightPath = path;
-    loadLight(d->m_pShortLight, path);
+    showAtOwnSize(d->m_pShortLight, lightPicture(path));
 }
 
 void KLightWidget::setLongLightPath(QString path)
 {
     d->m_strLongLightPath = path;
-    loadLight(d->m_pLongLight, path);
+    showAtOwnSize(d->m_pLongLight, lightPicture(path));
 }
 
 void KLightWidget::setLightVisible(bool bVisible)

@@ -21,6 +21,18 @@ int scaled(int n)
     return int(n * Screenmetrics::getRatio());
 }
 
+// The margin around the picture in every tile, the enlarged one too.
+int tileMargin()
+{
+    return scaled(3);
+}
+
+// What a tile of that size draws inside its margins.
+QSize drawnIn(QSize tile)
+{
+    return tile - QSize(2 * tileMargin(), 2 * tileMargin());
+}
+
 // A frame picture at the size it is drawn, so that a tile does not scale it at every tick.
 QImage rimFor(const QString &strPath, QSize size)
 {
@@ -41,9 +53,9 @@ KPicturesMarqueeWidgetPrivate::KPicturesMarqueeWidgetPrivate(KPicturesMarqueeWid
 
 KPicturesMarqueeWidgetPrivate::~KPicturesMarqueeWidgetPrivate()
 {
-    for (const auto &item : qAsConst(m_lstItems)) {
-        item.first->setParent(nullptr);
-        item.first->deleteLater();
+    for (KImageDisplayWidget *pTile : qAsConst(m_lstItems)) {
+        pTile->setParent(nullptr);
+        pTile->deleteLater();
     }
     m_lstItems.clear();
     m_lstItemPictures.clear();
@@ -65,7 +77,7 @@ void KPicturesMarqueeWidgetPrivate::setUp()
     m_pShade->setObjectName(QStringLiteral("wnd_picturesMarquee_shade"));
     m_pShade->hide();
 
-    const int nMargin = scaled(3);
+    const int nMargin = tileMargin();
     m_selectedItem.setImageMargin(nMargin, nMargin, nMargin, nMargin);
     m_selectedItem.setParent(q);
     m_selectedItem.setFixedSize(m_sizeSelectItem);
@@ -97,7 +109,7 @@ KImageDisplayWidget *KPicturesMarqueeWidgetPrivate::newTile()
     pTile->setFixedSize(m_sizeItem);
     pTile->setKeepRatio(false);
     pTile->setBGColor(QColor(Qt::transparent));
-    const int nMargin = scaled(3);
+    const int nMargin = tileMargin();
     pTile->setImageMargin(nMargin, nMargin, nMargin, nMargin);
     return pTile;
 }
@@ -107,22 +119,20 @@ void KPicturesMarqueeWidgetPrivate::dealPicture(int i, int nIndex)
     const bool bValid = nIndex >= 0 && nIndex < m_lstImages.size();
     m_lstItemPictures[i] = bValid ? nIndex : -1;
     if (!bValid) {
-        m_lstItems.at(i).first->setImage(QImage());
+        m_lstItems.at(i)->setImage(QImage());
         return;
     }
     // Scaled once here to what the tile draws, so that a tick paints it without scaling.
-    const int nMargins = 2 * scaled(3);
-    const QSize drawn = m_sizeItem - QSize(nMargins, nMargins);
+    const QSize drawn = drawnIn(m_sizeItem);
     const QImage &picture = m_lstImages.at(nIndex);
-    m_lstItems.at(i).first->setImage(drawn.isEmpty() || picture.size() == drawn
+    m_lstItems.at(i)->setImage(drawn.isEmpty() || picture.size() == drawn
                                          ? picture
                                          : picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QSize KPicturesMarqueeWidgetPrivate::largestDrawnSize() const
 {
-    const int nMargins = 2 * scaled(3);
-    return (m_sizeItem - QSize(nMargins, nMargins)).expandedTo(m_selectedItem.size() - QSize(nMargins, nMargins));
+    return drawnIn(m_sizeItem).expandedTo(drawnIn(m_selectedItem.size()));
 }
 
 void KPicturesMarqueeWidgetPrivate::rebuild()
@@ -134,14 +144,13 @@ void KPicturesMarqueeWidgetPrivate::rebuild()
     const int nPitch = m_sizeItem.width() + m_nSpacing;
     const int nCount = (nPitch > 0 ? q->width() / nPitch : 0) + 2;
     while (m_lstItems.size() < nCount) {
-        m_lstItems.append(qMakePair(newTile(), QPoint(0, 0)));
+        m_lstItems.append(newTile());
         m_lstItemPictures.append(-1);
     }
     const QImage rim = rimFor(m_strItemRimImage, m_sizeItem);
     for (int i = 0; i < m_lstItems.size(); ++i) {
-        KImageDisplayWidget *pTile = m_lstItems.at(i).first;
+        KImageDisplayWidget *pTile = m_lstItems.at(i);
         const QPoint pos(m_ptStart.x() + i * nPitch, m_ptStart.y());
-        m_lstItems[i].second = pos;
         pTile->setFixedSize(m_sizeItem);
         pTile->setRimImage(rim);
         m_nImageIndex = nextPictureIndex();
@@ -160,16 +169,16 @@ void KPicturesMarqueeWidgetPrivate::sltOnMoveTimerTimeout()
         return;
     const int nWidth = m_sizeItem.width();
     const int nCentre = m_pListContainer->width() / 2;
-    const int nLastX = m_lstItems.last().first->x();
+    const int nLastX = m_lstItems.last()->x();
     QPointer<KPicturesMarqueeWidget> guard(q);
     for (int i = 0; i < m_lstItems.size(); ++i) {
-        KImageDisplayWidget *pTile = m_lstItems.at(i).first;
+        KImageDisplayWidget *pTile = m_lstItems.at(i);
         const int nx = pTile->x() - m_nMoveStep;
         QPoint pos(nx, m_ptStart.y());
         if (nx + nWidth < 0) {
             // Off at the left: back in behind the tile before it (tile 0 behind the last tile
             // as it stood before this tick).
-            const int nBehind = i == 0 ? nLastX : m_lstItems.at(i - 1).first->x();
+            const int nBehind = i == 0 ? nLastX : m_lstItems.at(i - 1)->x();
             pos.setX(nBehind + nWidth + m_nSpacing);
             pTile->show();
             m_nImageIndex = nextPictureIndex();
@@ -177,7 +186,6 @@ void KPicturesMarqueeWidgetPrivate::sltOnMoveTimerTimeout()
             m_pMoveTimer->setInterval(m_pMoveTimer->interval() + m_nSlowDown);
         }
         pTile->move(pos);
-        m_lstItems[i].second = pos;
 
         const int m = nWidth / 2 + nx;
         if (nCentre - m_nMoveStep <= m && m < nCentre) {
@@ -265,7 +273,7 @@ void KPicturesMarqueeWidget::showSelectedImage()
     const int nCentre = width() / 2;
     const QMargins margins = d->m_pLayout->contentsMargins();
     for (int i = 0; i < d->m_lstItems.size(); ++i) {
-        KImageDisplayWidget *pTile = d->m_lstItems.at(i).first;
+        KImageDisplayWidget *pTile = d->m_lstItems.at(i);
         if (pTile->x() <= nCentre && nCentre <= pTile->x() + d->m_sizeItem.width()) {
             // The tile's picture, from the copy kept for the enlarged size (a tile dealt from an
             // earlier list has only its own).
@@ -279,8 +287,8 @@ void KPicturesMarqueeWidget::showSelectedImage()
     }
     if (d->m_bItemShadeVisible) {
         const QImage rim = rimFor(d->m_strItemShadeRimImage, d->m_sizeItem);
-        for (const auto &item : qAsConst(d->m_lstItems))
-            item.first->setRimImage(rim);
+        for (KImageDisplayWidget *pTile : qAsConst(d->m_lstItems))
+            pTile->setRimImage(rim);
     }
 }
 

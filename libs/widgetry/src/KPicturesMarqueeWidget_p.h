@@ -1,7 +1,6 @@
 #pragma once
 #include <QImage>
 #include <QList>
-#include <QPair>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -45,7 +44,7 @@ public:
     int m_nAdvanceNoticeInterval = 0;
     QList<QImage> m_lstImages;
     int m_nImageIndex = -1;
-    QList<QPair<KImageDisplayWidget *, QPoint>> m_lstItems;
+    QList<KImageDisplayWidget *> m_lstItems; // the tiles, left to right as first placed
     QList<int> m_lstItemPictures; // the picture index each tile shows, -1 for none
     KImageDisplayWidget m_selectedItem;
     QPoint m_ptStart;

@@ -58,9 +58,9 @@ KSplashScreen::KSplashScreen(QString picturePath, bool animate, QWidget *parent)
     if (Screenmetrics::getScreenHeight() <= 1080) {
         setFixedSize(picture.size());
     } else {
-        const QImage scaled = picture.scaled(int((picture.width() / 2) * r), int((picture.height() / 2) * r),
-                                             Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        setFixedSize(scaled.size());
+        // The size the picture would be scaled to; a side cut to nothing leaves no picture.
+        const QSize scaled(int((picture.width() / 2) * r), int((picture.height() / 2) * r));
+        setFixedSize(scaled.isEmpty() ? QSize(0, 0) : scaled);
     }
 
     QFont font;

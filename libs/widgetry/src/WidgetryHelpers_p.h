@@ -197,4 +197,21 @@ inline QPixmap pictureForScreen(const QString &strPath, int nScreenHeight, float
     return pixmap;
 }
 
+// An empty label with a see-through background, for pictures shown at their own size.
+inline QLabel *pictureLabel(QWidget *parent)
+{
+    auto *pLabel = new QLabel(parent);
+    pLabel->setAttribute(Qt::WA_TranslucentBackground);
+    pLabel->setFixedSize(0, 0);
+    return pLabel;
+}
+
+// Shows the picture in the label, the label sized to it; gives the picture back.
+inline QPixmap showAtOwnSize(QLabel *pLabel, const QPixmap &pixmap)
+{
+    pLabel->setFixedSize(pixmap.size());
+    pLabel->setPixmap(pixmap);
+    return pixmap;
+}
+
 } // namespace WIDGETRY_NAMESPACE

@@ -71,6 +71,24 @@ struct OnScreen
     Widget widget{&host};
 };
 
+// The marquee 1000 x 300 at (20, 20) in a window of 1100 x 400.
+struct MarqueeOnScreen : OnScreen<KPicturesMarqueeWidget>
+{
+    explicit MarqueeOnScreen(int nWidth = 1000)
+        : OnScreen(QSize(1100, 400), QRect(20, 20, nWidth, 300))
+    {
+    }
+};
+
+// n pictures of 64 x 64 in the colours above, in their order.
+QList<QImage> tilePictures(int n)
+{
+    QList<QImage> lst;
+    for (int i = 0; i < n; ++i)
+        lst << flat(QSize(64, 64), kColours.at(i));
+    return lst;
+}
+
 QPushButton *closeButton(KImagesViewerPanel &panel)
 {
     return panel.findChild<QPushButton *>(QStringLiteral("btn_ViewImage_close"));
@@ -644,14 +662,10 @@ void TestViewer::marqueeRebuildDealsPictures()
     QFETCH(int, pictures);
     QFETCH(QList<int>, dealt);
 
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, width, 300);
-    QList<QImage> lst;
-    for (int i = 0; i < pictures; ++i)
-        lst << flat(QSize(64, 64), kColours.at(i));
-    marquee.setImageList(lst);
+    MarqueeOnScreen screen(width);
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
+    marquee.setImageList(tilePictures(pictures));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     const QList<KImageDisplayWidget *> lstTiles = tiles(marquee);
@@ -679,10 +693,10 @@ void TestViewer::marqueeMovesRightToLeft()
     QFETCH(int, step);
     QFETCH(int, perTick);
 
-    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    MarqueeOnScreen screen;
     QWidget &host = screen.host;
     KPicturesMarqueeWidget &marquee = screen.widget;
-    marquee.setImageList({flat(QSize(64, 64), kColours.at(0)), flat(QSize(64, 64), kColours.at(1))});
+    marquee.setImageList(tilePictures(2));
     if (step != 0)
         marquee.setMoveStep(step);
     host.show();
@@ -703,13 +717,10 @@ void TestViewer::marqueeMovesRightToLeft()
 
 void TestViewer::marqueeWrapsEndlessly()
 {
-    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    MarqueeOnScreen screen;
     QWidget &host = screen.host;
     KPicturesMarqueeWidget &marquee = screen.widget;
-    QList<QImage> lst;
-    for (int i = 0; i < 3; ++i)
-        lst << flat(QSize(64, 64), kColours.at(i));
-    marquee.setImageList(lst);
+    marquee.setImageList(tilePictures(3));
     marquee.setMoveStep(10);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -758,7 +769,7 @@ void TestViewer::marqueeSlowsDown()
     QFETCH(int, slowDown);
     QFETCH(int, perWrap);
 
-    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    MarqueeOnScreen screen;
     QWidget &host = screen.host;
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(10);
@@ -824,7 +835,7 @@ void TestViewer::marqueeMiddleSignal()
 {
     QFETCH(int, step);
 
-    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    MarqueeOnScreen screen;
     QWidget &host = screen.host;
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(step);
@@ -844,16 +855,12 @@ void TestViewer::marqueeShowsMiddleTileEnlarged()
     const QString strRim = writeFrame(dir, QStringLiteral("rim.png"), QColor(250, 250, 0));
     const QString strShadeRim = writeFrame(dir, QStringLiteral("shade.png"), QColor(0, 250, 250));
     const QString strSelectedRim = writeFrame(dir, QStringLiteral("selected.png"), QColor(250, 0, 250));
-    QWidget host;
-    host.setGeometry(100, 100, 1100, 400);
+    MarqueeOnScreen screen;
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
     host.setObjectName(QStringLiteral("host"));
     host.setStyleSheet(QStringLiteral("QWidget#host{background-color:white;}"));
-    KPicturesMarqueeWidget marquee(&host);
-    marquee.setGeometry(20, 20, 1000, 300);
-    QList<QImage> lst;
-    for (int i = 0; i < 5; ++i)
-        lst << flat(QSize(64, 64), kColours.at(i));
-    marquee.setImageList(lst);
+    marquee.setImageList(tilePictures(5));
     marquee.setItemRimImage(strRim);
     marquee.setItemShadeRimImage(strShadeRim);
     marquee.setSelectItemRimImage(strSelectedRim);
@@ -898,12 +905,11 @@ void TestViewer::marqueeShowsMiddleTileEnlarged()
 
 void TestViewer::marqueeNoTileInTheMiddle()
 {
-    QWidget host;
-    host.setGeometry(100, 100, 600, 400);
-    KPicturesMarqueeWidget marquee(&host);
     // The middle (150) falls between tile 0 (20 .. 148) and tile 1 (158 .. 286).
-    marquee.setGeometry(20, 20, 300, 300);
-    marquee.setImageList({flat(QSize(64, 64), kColours.at(0))});
+    OnScreen<KPicturesMarqueeWidget> screen(QSize(600, 400), QRect(20, 20, 300, 300));
+    QWidget &host = screen.host;
+    KPicturesMarqueeWidget &marquee = screen.widget;
+    marquee.setImageList(tilePictures(1));
     marquee.setShadeVisible(true);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -914,10 +920,10 @@ void TestViewer::marqueeNoTileInTheMiddle()
 
 void TestViewer::marqueeWithoutPictures()
 {
-    OnScreen<KPicturesMarqueeWidget> screen(QSize(1100, 400), QRect(20, 20, 1000, 300));
+    MarqueeOnScreen screen;
     QWidget &host = screen.host;
     KPicturesMarqueeWidget &marquee = screen.widget;
-    marquee.setImageList({flat(QSize(64, 64), kColours.at(0))});
+    marquee.setImageList(tilePictures(1));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     // An earlier list leaves nothing behind: the tiles run empty.
