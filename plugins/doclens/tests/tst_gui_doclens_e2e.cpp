@@ -65,21 +65,8 @@ bool drag(const QPoint &from, int dx)
                     QString::number(from.x() + dx), QString::number(from.y()), "mouseup", "1"});
 }
 
-int countNear(const QImage &shot, const QRect &area, const QColor &c, int tolerance = 6)
-{
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor p = shot.pixelColor(x, y);
-            if (qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
-                && qAbs(p.blue() - c.blue()) <= tolerance)
-                ++n;
-        }
-    return n;
-}
-
-QImage screenshot() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+using tw::testkit::countNear;
+using tw::testkit::screenshot;
 
 QColor pictureColour(const QString &relative)
 {

@@ -38,10 +38,7 @@ QString settingsFile()
     return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/Veyra/Tarnwell/config/KSettingParas.json";
 }
 
-QImage screenshot()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
+using tw::testkit::screenshot;
 
 bool click(QPoint p)
 {
@@ -54,24 +51,9 @@ bool click(QPoint p)
 // Visible windows of the process with their geometry.
 QList<QRect> windowsOf(qint64 pid)
 {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), ""});
-    search.waitForFinished(5000);
     QList<QRect> out;
-    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
-        if (id.trimmed().isEmpty())
-            continue;
-        QProcess geo;
-        geo.start("xdotool", {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
-        geo.waitForFinished(5000);
-        QMap<QString, int> v;
-        for (const QByteArray &line : geo.readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> kv = line.split('=');
-            if (kv.size() == 2)
-                v[QString::fromLatin1(kv[0])] = kv[1].toInt();
-        }
-        out.append(QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]));
-    }
+    for (const tw::testkit::ShownWindow &w : tw::testkit::shownWindows(pid))
+        out << w.rcGeometry;
     return out;
 }
 

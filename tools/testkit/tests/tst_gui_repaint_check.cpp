@@ -184,6 +184,9 @@ void TestRepaintCheck::otherProgramsWindowPaintsWholeWhenNudged()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect area(w.pos(), w.size());
     QVERIFY(tw::testkit::windowAt(area) != 0);
+    // Asked for one program's windows, only that program's count.
+    QVERIFY(tw::testkit::windowAt(area, QCoreApplication::applicationPid()) != 0);
+    QVERIFY(tw::testkit::windowsAt(area, 1).isEmpty());
 
     QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, Swatches::swatch(3).center());
     const tw::testkit::RepaintResult stale =

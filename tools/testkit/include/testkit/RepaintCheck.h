@@ -198,15 +198,30 @@ inline QString xdotoolOutput(const QStringList &args)
     return QString::fromLatin1(p.readAllStandardOutput());
 }
 
-// The X windows whose top-left corner and size are `rect`, of process `pid` or of any program
-// (0).
-inline QList<qulonglong> windowsAt(const QRect &rect, qint64 pid = 0)
+// A visible X window: its id and where it is on the screen.
+struct ShownWindow {
+    qulonglong nId = 0;
+    QRect rcGeometry;
+};
+
+// Whether X window `id` belongs to process `pid` (0: to any).
+inline bool windowOf(qulonglong id, qint64 pid)
 {
-    QList<qulonglong> found;
+    return !pid || xdotoolOutput({QStringLiteral("getwindowpid"), QString::number(id)}).trimmed() == QString::number(pid);
+}
+
+// The visible X windows of process `pid`, or of every program (0), with their geometry.
+// (xdotool's own --pid does not narrow a search by name: each window's process is asked.)
+inline QList<ShownWindow> shownWindows(qint64 pid = 0)
+{
+    QList<ShownWindow> found;
     const QString ids = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--name"), QString()});
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QRect g;
+        ShownWindow w;
+        w.nId = id.trimmed().toULongLong();
+        if (!windowOf(w.nId, pid))
+            continue;
         const QString geometry =
             xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id.trimmed()});
         for (const QString &line : geometry.split(QLatin1Char('\n'))) {
@@ -214,20 +229,27 @@ inline QList<qulonglong> windowsAt(const QRect &rect, qint64 pid = 0)
             if (kv.size() != 2)
                 continue;
             if (kv[0] == QLatin1String("X"))
-                g.moveLeft(kv[1].toInt());
+                w.rcGeometry.moveLeft(kv[1].toInt());
             else if (kv[0] == QLatin1String("Y"))
-                g.moveTop(kv[1].toInt());
+                w.rcGeometry.moveTop(kv[1].toInt());
             else if (kv[0] == QLatin1String("WIDTH"))
-                g.setWidth(kv[1].toInt());
+                w.rcGeometry.setWidth(kv[1].toInt());
             else if (kv[0] == QLatin1String("HEIGHT"))
-                g.setHeight(kv[1].toInt());
+                w.rcGeometry.setHeight(kv[1].toInt());
         }
-        if (g != rect)
-            continue;
-        if (pid && xdotoolOutput({QStringLiteral("getwindowpid"), id.trimmed()}).trimmed() != QString::number(pid))
-            continue;
-        found << id.trimmed().toULongLong();
+        found << w;
     }
+    return found;
+}
+
+// The X windows whose top-left corner and size are `rect`, of process `pid` or of any program
+// (0).
+inline QList<qulonglong> windowsAt(const QRect &rect, qint64 pid = 0)
+{
+    QList<qulonglong> found;
+    for (const ShownWindow &w : shownWindows())
+        if (w.rcGeometry == rect && windowOf(w.nId, pid))
+            found << w.nId;
     return found;
 }
 
