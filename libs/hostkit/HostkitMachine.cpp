@@ -31,26 +31,29 @@ bool Hostkit::getSysTimePrivilege()
     return tw::machinectl::systemClock()->maySetTime();
 }
 
+namespace {
+
+// Powers off or restarts; on a refusal, `failure` with the error code.
+bool powerAction(bool restart, const char *failure)
+{
+    const auto power = tw::machinectl::powerControl();
+    int error = 0;
+    if (restart ? power->reboot(error) : power->powerOff(error))
+        return true;
+    qDebug(failure, error);
+    return false;
+}
+
+} // namespace
+
 bool Hostkit::shutdown()
 {
-    if (!getSysPrivilege())
-        return false;
-    int error = 0;
-    if (tw::machinectl::powerControl()->powerOff(error))
-        return true;
-    qDebug("turn of error:%d", error);
-    return false;
+    return getSysPrivilege() && powerAction(false, "turn of error:%d");
 }
 
 bool Hostkit::reboot()
 {
-    if (!getSysPrivilege())
-        return false;
-    int error = 0;
-    if (tw::machinectl::powerControl()->reboot(error))
-        return true;
-    qDebug("reboot error:%d", error);
-    return false;
+    return getSysPrivilege() && powerAction(true, "reboot error:%d");
 }
 
 QString Hostkit::updateDatetime(QMap<QString, QString> values)
@@ -227,13 +230,7 @@ bool Hostkit::sendPortCommand(unsigned char selector, unsigned char value)
 
 bool Hostkit::forceRestart()
 {
-    if (!tw::machinectl::powerControl()->mayShutdown())
-        return false;
-    int error = 0;
-    if (tw::machinectl::powerControl()->reboot(error))
-        return true;
-    qDebug("ExitWindowsEx error! code is %d", error);
-    return false;
+    return getSysPrivilege() && powerAction(true, "ExitWindowsEx error! code is %d");
 }
 
 bool Hostkit::doSystemBackup()

@@ -1,5 +1,8 @@
 #include "tw/machinectl.h"
 
+#include <tw/machine.h>
+#include <tw/process.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
@@ -41,22 +44,6 @@ bool refusedByDryRun(const QString &what, int &error)
     return true;
 }
 
-// Whether the process holds a capability in its effective set (CapEff of /proc/self/status).
-bool hasCapability(int capability)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("CapEff:")) {
-            bool ok = false;
-            const quint64 caps = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (caps >> capability) & 1u;
-        }
-    }
-    return false;
-}
-
 constexpr int kCapSysBoot = 22;
 constexpr int kCapSysTime = 25;
 
@@ -68,7 +55,7 @@ public:
         QString answer;
         if (ask(QStringLiteral("CanPowerOff"), answer))
             return answer == QLatin1String("yes");
-        return hasCapability(kCapSysBoot);
+        return tw::process::hasCapability(kCapSysBoot);
     }
     bool powerOff(int &error) override { return act(QStringLiteral("PowerOff"), RB_POWER_OFF, error); }
     bool reboot(int &error) override { return act(QStringLiteral("Reboot"), RB_AUTOBOOT, error); }
@@ -119,7 +106,7 @@ private:
 class RealSystemClock : public SystemClock
 {
 public:
-    bool maySetTime() override { return hasCapability(kCapSysTime); }
+    bool maySetTime() override { return tw::process::hasCapability(kCapSysTime); }
     bool setTime(const QDateTime &local, int &error) override
     {
         if (!local.isValid()) {
@@ -304,14 +291,12 @@ bool removeContents(const QString &dir)
     for (const QFileInfo &entry : entries) {
         const QString path = entry.absoluteFilePath();
         if (entry.isDir() && !entry.isSymLink())
-            ok = removeContents(path) && QDir().rmdir(path) && ok;
+            ok = QDir(path).removeRecursively() && ok; // links below are removed, not followed
         else
             ok = QFile::remove(path) && ok;
     }
     return ok;
 }
-
-QString g_sysRoot;
 
 } // namespace
 
@@ -335,7 +320,7 @@ bool emptyTrash(const QString &trashDir)
 QList<VideoDevice> videoDevices()
 {
     QList<VideoDevice> lst;
-    QDir classDir(sysRoot() + QStringLiteral("/class/video4linux"));
+    QDir classDir(QString::fromStdString(tw::machine::root()) + QStringLiteral("/sys/class/video4linux"));
     const QStringList nodes = classDir.entryList({QStringLiteral("video*")},
                                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                                  QDir::Name);
@@ -348,18 +333,6 @@ QList<VideoDevice> videoDevices()
         lst << device;
     }
     return lst;
-}
-
-void setSysRoot(const QString &root)
-{
-    QMutexLocker lock(&g_mutex);
-    g_sysRoot = root;
-}
-
-QString sysRoot()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_sysRoot.isEmpty() ? QStringLiteral("/sys") : g_sysRoot;
 }
 
 QString portDevicePath()

@@ -276,6 +276,19 @@ pid_t parentPid(pid_t pid)
     return text.empty() ? 0 : pid_t(std::strtol(text.c_str(), nullptr, 10));
 }
 
+bool hasCapability(int capability)
+{
+    if (capability < 0 || capability > 63)
+        return false;
+    const std::string text = statusField(procRoot() + "/self/status", "CapEff");
+    if (text.empty())
+        return false;
+    char *end = nullptr;
+    const unsigned long long caps = std::strtoull(text.c_str(), &end, 16);
+    const bool whole = end != text.c_str() && text.find_first_not_of(" \t\r", size_t(end - text.c_str())) == std::string::npos;
+    return whole && (caps >> capability) & 1u;
+}
+
 std::vector<pid_t> descendants(pid_t pid)
 {
     // One pass over the table for every parent link, then a walk from `pid` down.

@@ -87,7 +87,9 @@ struct RecordingService : tw::service::ServiceControl
     QStringList started;
     bool openManager(int &error) override { error = managerError; return !managerError; }
     bool openService(const QString &, int &error) override { error = serviceError; return !serviceError; }
-    bool queryRunning(const QString &, bool &running) override { running = false; return true; }
+    // Says "running": the port controller's driver is started without asking, so a start
+    // must still be recorded.
+    bool queryRunning(const QString &, bool &running) override { running = true; return true; }
     bool start(const QString &name, int &error) override
     {
         started << name;

@@ -6,6 +6,7 @@
 #include "MachineFakes.h"
 #include "StubRecord.h"
 
+#include <tw/machine.h>
 #include <tw/process.h>
 #include <tw/registry.h>
 
@@ -88,7 +89,7 @@ private slots:
     void cleanup()
     {
         process::setProcRoot(std::string());
-        machinectl::setSysRoot(QString());
+        machine::setRoot(std::string());
         qputenv("TARNWELL_DRY_RUN", "1");
     }
 
@@ -412,7 +413,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(device.second);
         }
-        machinectl::setSysRoot(root);
+        machine::setRoot(m_dir.path().toStdString());
         const QHash<QString, QString> cameras = m_pKit->getCameraInfo();
         QCOMPARE(cameras.size(), 2);
         QCOMPARE(cameras.value("/dev/video0"), QStringLiteral("Webcam"));
@@ -424,7 +425,7 @@ private slots:
             std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%c %p %m%n")), logPath.toStdString(), false);
         const auto logger = log4cxx::Logger::getLogger("KDeviceControlManager");
         logger->addAppender(appender);
-        machinectl::setSysRoot(m_dir.filePath("nothing"));
+        machine::setRoot(m_dir.filePath("nothing").toStdString());
         QVERIFY(m_pKit->getCameraInfo().isEmpty());
         logger->removeAppender(appender);
         appender->close();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <sys/wait.h>
 
+#include <tw/machine.h>
 #include <tw/machinectl.h>
 
 using namespace tw::machinectl;
@@ -199,18 +200,18 @@ private slots:
         device(QStringLiteral("video0"), "Integrated Webcam: HD\n");
         device(QStringLiteral("video2"), QByteArray());
         device(QStringLiteral("vbi0"), "not a camera");
-        setSysRoot(root);
+        tw::machine::setRoot(m_dir.path().toStdString());
         const QList<VideoDevice> lst = videoDevices();
-        setSysRoot(QString());
+        tw::machine::setRoot(std::string());
         QCOMPARE(lst.size(), 3);
         QCOMPARE(lst[0].strPath, QStringLiteral("/dev/video0"));
         QCOMPARE(lst[0].strName, QStringLiteral("Integrated Webcam: HD"));
         QCOMPARE(lst[1].strName, QStringLiteral("Document Camera"));
         QCOMPARE(lst[2].strName, QString());
-        setSysRoot(m_dir.filePath(QStringLiteral("nothing")));
+        tw::machine::setRoot(m_dir.filePath(QStringLiteral("nothing")).toStdString());
         QVERIFY(videoDevices().isEmpty());
-        setSysRoot(QString());
-        QCOMPARE(sysRoot(), QStringLiteral("/sys"));
+        tw::machine::setRoot(std::string());
+        QCOMPARE(tw::machine::root(), std::string("/"));
     }
 
     void fakesReplaceAndRestore()

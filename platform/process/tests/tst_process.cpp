@@ -35,6 +35,7 @@ private slots:
     void processNameFromFixture();
     void findByNameInFixture();
     void descendantsFromFixture();
+    void capabilitiesFromFixture();
     void findByNameOnThisMachine();
 };
 
@@ -325,6 +326,25 @@ void TestProcess::descendantsFromFixture()
     QCOMPARE(descendants(23), (std::vector<pid_t>{24}));
     QCOMPARE(descendants(30), std::vector<pid_t>());
     QCOMPARE(descendants(40), (std::vector<pid_t>{41}));
+}
+
+void TestProcess::capabilitiesFromFixture()
+{
+    // CAP_SYS_BOOT (22) and CAP_SYS_TIME (25) held, nothing else.
+    QTemporaryDir tmp;
+    QDir().mkpath(tmp.filePath("self"));
+    QFile f(tmp.filePath("self/status"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Name:\tx\nCapInh:\t0000000000000000\nCapEff:\t0000000002400000\n");
+    f.close();
+    setProcRoot(tmp.path().toStdString());
+    QVERIFY(hasCapability(22));
+    QVERIFY(hasCapability(25));
+    QVERIFY(!hasCapability(21));
+    QVERIFY(!hasCapability(64));
+    QVERIFY(!hasCapability(-1));
+    setProcRoot(tmp.filePath("missing").toStdString());
+    QVERIFY(!hasCapability(22));
 }
 
 void TestProcess::findByNameOnThisMachine()

@@ -107,11 +107,9 @@ struct VideoDevice
     QString strPath; // "/dev/video0"
     QString strName; // the driver's name of the device; "" when it has none
 };
-// The video capture devices listed under <sys root>/class/video4linux, by node name.
+// The video capture devices listed under sys/class/video4linux of the machine readers' root
+// (tw::machine::setRoot), by node name.
 QList<VideoDevice> videoDevices();
-// The root of the /sys tree that videoDevices() reads; "" restores "/sys".
-void setSysRoot(const QString &root);
-QString sysRoot();
 
 // The port controller's device path: $TARNWELL_PORT_DEVICE, default "/dev/KPortController".
 QString portDevicePath();

@@ -68,6 +68,10 @@ std::vector<pid_t> findByName(const std::string &name);
 // The parent pid of a process (PPid: of <root>/<pid>/status); 0 when it cannot be read.
 pid_t parentPid(pid_t pid);
 
+// Whether the running process holds `capability` (a CAP_* number) in its effective set
+// (CapEff: of <root>/self/status); false when it cannot be read.
+bool hasCapability(int capability);
+
 // Every process below `pid` (children, their children, ...), parents before their children;
 // `pid` itself is not in the list.
 std::vector<pid_t> descendants(pid_t pid);
