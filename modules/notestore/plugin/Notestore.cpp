@@ -26,12 +26,13 @@ const char *const kTeacherModule = "Notedeck";
 
 KEventPool::Limits poolLimits()
 {
+    const QJsonObject settings = limitSettings();
     KEventPool::Limits limits;
     // Storing a sticker waits on the disk (its file and row are synced) more than on the processor.
-    limits.nThreads = int(getLimitSetting("eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16)));
-    limits.nBudgetBytes = getLimitSetting("pictureBudgetBytes", limits.nBudgetBytes);
-    limits.nQueueLimit = int(getLimitSetting("eventQueue", limits.nQueueLimit));
-    limits.nQueueBytes = getLimitSetting("eventQueueBytes", limits.nQueueBytes);
+    limits.nThreads = int(limitSetting(settings, "eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16)));
+    limits.nBudgetBytes = limitSetting(settings, "pictureBudgetBytes", limits.nBudgetBytes);
+    limits.nQueueLimit = int(limitSetting(settings, "eventQueue", limits.nQueueLimit));
+    limits.nQueueBytes = limitSetting(settings, "eventQueueBytes", limits.nQueueBytes);
     return limits;
 }
 

@@ -52,13 +52,23 @@ QString getDoRequestURL()
     return readString("fileConfig.json", "network", "doRequestURL");
 }
 
-qint64 getLimitSetting(const char *name, qint64 nDefault)
+QJsonObject limitSettings()
 {
     JsonConfigFile config;
     if (!config.readJsonFile(configFile("appConfig.json")))
-        return nDefault;
-    const double value = config.getJsonObject().value(QStringLiteral("Limits")).toObject().value(QLatin1String(name)).toDouble();
+        return QJsonObject();
+    return config.getJsonObject().value(QStringLiteral("Limits")).toObject();
+}
+
+qint64 limitSetting(const QJsonObject &limits, const char *name, qint64 nDefault)
+{
+    const double value = limits.value(QLatin1String(name)).toDouble();
     return value >= 1 && value < 9e18 ? qint64(value) : nDefault;
+}
+
+qint64 getLimitSetting(const char *name, qint64 nDefault)
+{
+    return limitSetting(limitSettings(), name, nDefault);
 }
 
 qint64 replyLimitBytes()

@@ -7,6 +7,7 @@
 //   "fileConfig.json"     fileConfig/retentionDays, network/doRequestURL
 //   "appConfig.json"      AddSticker/terminalExist, Limits/<name>
 
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +30,10 @@ QString getDoRequestURL();
 // A limit the model keeps ("appConfig.json" Limits/<name>, a positive number); nDefault when
 // the file, the key or a positive number is missing.
 qint64 getLimitSetting(const char *name, qint64 nDefault);
+// The same for several limits at once: the Limits object read once (empty when the file
+// cannot be read), then each value taken from it.
+QJsonObject limitSettings();
+qint64 limitSetting(const QJsonObject &limits, const char *name, qint64 nDefault);
 // The longest reply body the model reads from a server (Limits/replyBytes, 4 MiB by default).
 qint64 replyLimitBytes();
 

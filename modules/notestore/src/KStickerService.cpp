@@ -125,11 +125,6 @@ KStickerService::KStickerService(QObject *parent) : QObject(parent)
     qRegisterMetaType<KSticker>("KSticker");
     connect(this, &KStickerService::sigInOssServerResult, this, &KStickerService::sltHandleQueueResult);
     m_pConfigThread = nullptr;
-    // Stickers an earlier run stored but never sent; queued again once the configuration is in.
-    QList<KSticker> unsent;
-    KDBOperator::getInstance()->getStickersByState(0, unsent);
-    for (const KSticker &sticker : unsent)
-        m_lstLeftUnsent << sticker.stickerName();
     startTask();
     m_workThread = std::thread([this] { popMessage(); });
 }
@@ -662,6 +657,15 @@ void KStickerService::sltUpdateConfigData()
     m_bConfigLoaded = false;
     m_bDeviceChecked = false;
     bool bCleaned = false;
+    // Stickers an earlier run stored but never sent, read here rather than on the main thread
+    // while the module loads; queued again once the configuration is in.
+    if (!m_bRequeueDone) {
+        QList<KSticker> unsent;
+        KDBOperator::getInstance()->getStickersByState(0, unsent);
+        m_lstLeftUnsent.clear();
+        for (const KSticker &sticker : qAsConst(unsent))
+            m_lstLeftUnsent << sticker.stickerName();
+    }
     while (!m_bTearDown) {
         if (!m_bConfigLoaded)
             requestConfigData();

@@ -110,8 +110,8 @@ public:
 
     void startTask();
     void popMessage();
-    // Queues again, oldest first, the stickers that were in state 0 when this service was
-    // created and whose file is there; their results are not announced. Once per service; the
+    // Queues again, oldest first, the stickers that were in state 0 when the configuration
+    // thread started (right after this service was created) and whose file is there; their results are not announced. Once per service; the
     // number queued.
     int requeueLeftUnsent();
     // A name that "deleteSticker" may act on: not empty and without the list separator of
@@ -175,7 +175,8 @@ private:
     QMetaObject::Connection m_configThreadEnd;
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseCondition;
-    // Names of the stickers in state 0 when the service was created, oldest first.
+    // Names of the stickers in state 0 when the configuration thread started, oldest first;
+    // written and read on that thread only.
     QStringList m_lstLeftUnsent;
     std::atomic<bool> m_bRequeueDone{false};
     std::atomic<int> m_nRequeued{0};

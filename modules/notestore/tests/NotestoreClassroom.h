@@ -17,11 +17,28 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/propertyconfigurator.h>
+
 namespace classroom {
 
 inline const char *const ConfigKey = "tw-test-key-0123";   // 16 characters, tests only
 inline const char *const Bucket = "tarnwell-test";
 inline const char *const AgentKey = "Software\\Brennic\\Fleetdesk\\Appconfig";
+
+// Every log line (INFO and up, message only) into a new file of that name in the current folder.
+inline void logToFile(const QString &name)
+{
+    log4cxx::helpers::Properties props;
+    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath(name).toStdString());
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
+    log4cxx::PropertyConfigurator::configure(props);
+}
 
 inline QString configDir()
 {

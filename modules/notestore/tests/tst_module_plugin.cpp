@@ -13,8 +13,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <log4cxx/helpers/properties.h>
-#include <log4cxx/propertyconfigurator.h>
 
 namespace {
 
@@ -89,15 +87,7 @@ void TestModulePlugin::initTestCase()
     QVERIFY(classroom::writeConfigFiles(m_peers));
     QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
     classroom::seedDevice("");
-    log4cxx::helpers::Properties props;
-    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("plugin.log").toStdString());
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
-    log4cxx::PropertyConfigurator::configure(props);
+    classroom::logToFile("plugin.log");
     m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
     QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
     // Events handed over here are the teacher's own, as the dispatcher marks those of the UI host.

@@ -12,8 +12,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <log4cxx/helpers/properties.h>
-#include <log4cxx/propertyconfigurator.h>
 #include <sys/resource.h>
 
 using classroom::Bucket;
@@ -67,15 +65,7 @@ private:
 void TestService::initTestCase()
 {
     qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
-    log4cxx::helpers::Properties props;
-    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath("service.log").toStdString());
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"), LOG4CXX_STR("%m%n"));
-    log4cxx::PropertyConfigurator::configure(props);
+    classroom::logToFile("service.log");
     QVERIFY(m_peers.start());
     m_strToday = QDate::currentDate().toString("yyyy-MM-dd");
 }

@@ -34,10 +34,12 @@ int main(int argc, char *argv[])
     QCommandLineOption socketOpt(QStringLiteral("socket"), QStringLiteral("Socket path (default: $TARNWELL_IOTCORE_SOCKET)."), QStringLiteral("path"));
     QCommandLineOption journalOpt(QStringLiteral("journal"), QStringLiteral("Journal of every send (default: <socket>.journal)."), QStringLiteral("file"));
     QCommandLineOption basicOpt(QStringLiteral("basic-info"), QStringLiteral("Basic information file: {\"target\": ..., \"basicInfo\": {...}} (default: <socket>.basicinfo.json)."), QStringLiteral("file"));
-    QCommandLineOption queueOpt(QStringLiteral("queue-limit"), QStringLiteral("Messages waiting per client (default 1000)."), QStringLiteral("n"), QStringLiteral("1000"));
-    QCommandLineOption queueBytesOpt(QStringLiteral("queue-bytes"), QStringLiteral("Bytes of the messages waiting per client (default 64 MiB)."), QStringLiteral("n"), QStringLiteral("67108864"));
-    QCommandLineOption connectionsOpt(QStringLiteral("max-connections"), QStringLiteral("Connections open at once (default 256); more are closed at once."), QStringLiteral("n"), QStringLiteral("256"));
-    QCommandLineOption pendingOpt(QStringLiteral("pending-bytes"), QStringLiteral("Bytes of unfinished requests, all together (default 64 MiB); a request that would pass it is dropped."), QStringLiteral("n"), QStringLiteral("67108864"));
+    // The options' defaults are those of the service's own settings.
+    const IotCoreOptions defaults;
+    QCommandLineOption queueOpt(QStringLiteral("queue-limit"), QStringLiteral("Messages waiting per client (default 1000)."), QStringLiteral("n"), QString::number(defaults.nQueueLimit));
+    QCommandLineOption queueBytesOpt(QStringLiteral("queue-bytes"), QStringLiteral("Bytes of the messages waiting per client (default 64 MiB)."), QStringLiteral("n"), QString::number(defaults.nQueueBytes));
+    QCommandLineOption connectionsOpt(QStringLiteral("max-connections"), QStringLiteral("Connections open at once (default 256); more are closed at once."), QStringLiteral("n"), QString::number(defaults.nMaxConnections));
+    QCommandLineOption pendingOpt(QStringLiteral("pending-bytes"), QStringLiteral("Bytes of unfinished requests, all together (default 64 MiB); a request that would pass it is dropped."), QStringLiteral("n"), QString::number(defaults.nPendingBytes));
     QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print one line per call."));
     parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, queueBytesOpt, connectionsOpt, pendingOpt, verboseOpt});
     parser.process(app);
