@@ -74,6 +74,13 @@ std::string statusField(const std::string &file, const std::string &key)
     return {};
 }
 
+// An ended process that its parent has not reaped yet (zombie, or dead) runs no more.
+bool hasEnded(pid_t pid)
+{
+    const std::string state = statusField(procRoot() + "/" + std::to_string(pid) + "/status", "State");
+    return !state.empty() && (state[0] == 'Z' || state[0] == 'X');
+}
+
 } // namespace
 
 Environment currentEnvironment()
@@ -262,7 +269,7 @@ std::vector<pid_t> findByName(const std::string &name)
         if (!allDigits(e->d_name))
             continue;
         const pid_t pid = pid_t(std::strtol(e->d_name, nullptr, 10));
-        if (pid > 0 && lower(processName(pid)) == wanted)
+        if (pid > 0 && lower(processName(pid)) == wanted && !hasEnded(pid))
             found.push_back(pid);
     }
     ::closedir(d);

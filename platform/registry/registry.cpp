@@ -260,7 +260,7 @@ bool deleteValue(Hive hive, const std::string &key, const std::string &valueName
 }
 
 namespace {
-// Removes a key folder tree; key folders hold only folders and value files, never links out.
+// Removes a key folder tree; links inside it are removed as links, never followed.
 bool removeTree(const std::string &dir)
 {
     bool ok = true;
@@ -293,6 +293,10 @@ bool deleteKey(Hive hive, const std::string &key)
     std::string dir;
     if (!keyFolder(hive, key, false, dir))
         return true;
+    // A key that is a link goes as a link: what it points at is not the key's to delete.
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return ::unlink(dir.c_str()) == 0;
     return removeTree(dir);
 }
 

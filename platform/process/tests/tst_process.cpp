@@ -260,7 +260,8 @@ void TestProcess::processNameFromFixture_data()
 
 static void writeFixture(const QString &root)
 {
-    auto proc = [&](int pid, const QString &exe, const QString &statusName) {
+    auto proc = [&](int pid, const QString &exe, const QString &statusName,
+                    const QString &state = QStringLiteral("S (sleeping)")) {
         const QString dir = root + "/" + QString::number(pid);
         QDir().mkpath(dir);
         if (!exe.isEmpty())
@@ -268,7 +269,7 @@ static void writeFixture(const QString &root)
         if (!statusName.isEmpty()) {
             QFile f(dir + "/status");
             f.open(QIODevice::WriteOnly);
-            f.write(("Name:\t" + statusName + "\nState:\tS (sleeping)\nPid:\t" + QString::number(pid)
+            f.write(("Name:\t" + statusName + "\nState:\t" + state + "\nPid:\t" + QString::number(pid)
                      + "\n").toUtf8());
         }
     };
@@ -277,6 +278,9 @@ static void writeFixture(const QString &root)
     proc(12, "/usr/bin/other", "other");
     proc(13, "/opt/old/Corvane (deleted)", "Corvane");
     proc(14, QString(), "AVeryLongProgramName");
+    // Ended, not yet reaped by their parents: no longer running.
+    proc(15, QString(), "Corvane", "Z (zombie)");
+    proc(16, QString(), "Corvane", "X (dead)");
     // Not a process folder: ignored by the search.
     QDir().mkpath(root + "/self");
     QFile::link("/opt/Corvane", root + "/self/exe");
@@ -362,7 +366,10 @@ void TestProcess::findByNameOnThisMachine()
     const std::vector<pid_t> found = findByName(name.toLower().toStdString());
     QCOMPARE(found, std::vector<pid_t> { pid });
 
+    // Ended but not reaped yet: a zombie runs no more.
     farm.releaseAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), 5000);
+    QCOMPARE(findByName(name.toStdString()), std::vector<pid_t>());
     QVERIFY(!settle(pid, 5000));
     QCOMPARE(findByName(name.toStdString()), std::vector<pid_t>());
 }

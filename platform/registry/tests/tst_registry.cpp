@@ -133,6 +133,32 @@ private slots:
         QVERIFY(QDir(m_tmp.path() + "/reg/HKEY_CURRENT_USER").exists());
     }
 
+    void deleteKeyThatIsALinkRemovesTheLinkOnly_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("key") << "Software\\A\\Linked";
+        QTest::newRow("other case, trailing separator") << "software\\a\\LINKED\\";
+        QTest::newRow("slashes") << "Software/A/Linked//";
+    }
+    void deleteKeyThatIsALinkRemovesTheLinkOnly()
+    {
+        QFETCH(QString, key);
+        const QString outside = m_tmp.path() + "/linked-target";
+        QDir(outside).removeRecursively();
+        QVERIFY(QDir().mkpath(outside + "/Sub"));
+        writeFile(outside + "/values.ini", "[Values]\nv=1\n");
+        writeFile(outside + "/Sub/precious", "keep");
+        QVERIFY(registry::writeString(Hive::CurrentUser, "Software\\A\\Keep", "v", "1"));
+        const QString link = m_tmp.path() + "/reg/HKEY_CURRENT_USER/Software/A/Linked";
+        QVERIFY(QFile::link(outside, link));
+
+        QVERIFY(registry::deleteKey(Hive::CurrentUser, key.toStdString()));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(registry::subKeys(Hive::CurrentUser, "Software\\A") == std::vector<std::string>{"Keep"});
+        QVERIFY(QFile::exists(outside + "/values.ini"));
+        QVERIFY(QFile::exists(outside + "/Sub/precious"));
+    }
+
     void pathEscapesAreRefused_data()
     {
         QTest::addColumn<QString>("key");

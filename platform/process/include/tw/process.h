@@ -62,7 +62,8 @@ std::string procRoot();
 // <root>/<pid>/status; "" when neither can be read.
 std::string processName(pid_t pid);
 
-// Every pid whose processName() equals `name`, ignoring letter case, in ascending order.
+// Every running pid whose processName() equals `name`, ignoring letter case, in ascending
+// order. An ended process its parent has not reaped (state Z or X) is not running.
 std::vector<pid_t> findByName(const std::string &name);
 
 // The parent pid of a process (PPid: of <root>/<pid>/status); 0 when it cannot be read.
