@@ -4,7 +4,10 @@
 #include <tw/machinectl.h>
 #include <tw/process.h>
 
+#include <QDebug>
+
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -14,15 +17,31 @@ std::vector<pid_t> matching(const std::string &name)
     return tw::process::findByName(name);
 }
 
+constexpr pid_t kInitPid = 1;
+
+// Process 1 holds the whole machine below it, and the caller would end its own call: neither
+// is ever ended, whatever its name.
+bool spared(pid_t pid)
+{
+    return pid == kInitPid || pid == ::getpid();
+}
+
 // Ends a process and everything below it by SIGKILL, the forced end. The tree is taken
 // before anything is signalled, so children reparented by the parent's end are still found.
 void killTree(pid_t pid)
 {
+    if (spared(pid)) {
+        qDebug("killProcess: not ending process %d (%s): %s", int(pid), tw::process::processName(pid).c_str(),
+               pid == kInitPid ? "the first process of the system" : "the calling process");
+        return;
+    }
     std::vector<pid_t> tree{pid};
     const std::vector<pid_t> below = tw::process::descendants(pid);
     tree.insert(tree.end(), below.begin(), below.end());
     const auto runner = tw::machinectl::commandRunner();
     for (pid_t each : tree) {
+        if (spared(each))
+            continue;
         int error = 0;
         runner->sendSignal(each, SIGKILL, error);
     }

@@ -24,15 +24,17 @@
 #include <sys/reboot.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tw::machinectl {
-namespace {
 
 bool dryRun()
 {
     return qEnvironmentVariable("TARNWELL_DRY_RUN") == QLatin1String("1");
 }
+
+namespace {
 
 // Refuses an action under the dry run, saying what it would have done.
 bool refusedByDryRun(const QString &what, int &error)
@@ -180,8 +182,12 @@ public:
     bool control(int handle, unsigned long code, const unsigned char *in, int inLen,
                  unsigned char *out, int outLen, int &error) override
     {
-        // One buffer both ways, large enough for either direction.
-        std::vector<unsigned char> buffer(static_cast<size_t>(qMax(qMax(inLen, outLen), 1)), 0);
+        // One buffer both ways, large enough for either direction and for the size the code
+        // itself encodes, which a driver may read or write in full; the rest stays zero.
+        const size_t encoded = _IOC_SIZE(code);
+        const size_t size = std::max({encoded, static_cast<size_t>(qMax(inLen, 0)),
+                                      static_cast<size_t>(qMax(outLen, 0)), size_t(1)});
+        std::vector<unsigned char> buffer(size, 0);
         if (in && inLen > 0)
             std::copy(in, in + inLen, buffer.begin());
         if (::ioctl(handle, code, buffer.data()) < 0) {
@@ -254,6 +260,12 @@ void set(Slot<T> &slot, std::shared_ptr<T> value)
 }
 
 } // namespace
+
+bool refusesRemoval(const QString &what)
+{
+    int error = 0;
+    return refusedByDryRun(QStringLiteral("removing ") + what, error);
+}
 
 std::shared_ptr<PowerControl> powerControl() { return get<PowerControl, LogindPowerControl>(g_power); }
 void setPowerControl(std::shared_ptr<PowerControl> control) { set(g_power, std::move(control)); }

@@ -22,6 +22,7 @@
 #include <log4cxx/patternlayout.h>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 using namespace tw;
@@ -142,6 +143,75 @@ private slots:
         QVERIFY(m_runner->lstSignals.isEmpty());
     }
 
+    void killSparesProcessOneAndTheCaller_data()
+    {
+        // Fixture pids are chosen around the caller's own, so none of them is taken by it.
+        const pid_t self = ::getpid();
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("signalled");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("process 1") << "systemd" << QList<int>()
+                                   << "killProcess: not ending process 1 (systemd): the first process of the system";
+        QTest::newRow("the caller") << "tw-self.exe" << QList<int>()
+                                    << QStringLiteral("killProcess: not ending process %1 (tw-self.exe): the calling process").arg(self);
+        // Only the caller itself is left out of a tree it stands in.
+        QTest::newRow("the caller below a match")
+            << "tw-shell" << QList<int>{int(self) + 3, int(self) + 4, int(self) + 6} << QString();
+    }
+    void killSparesProcessOneAndTheCaller()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<int>, signalled);
+        QFETCH(QString, message);
+        // 1 systemd ─ self+1 ─ self+2, and ─ self+3 tw-shell ─ self (the caller) ─ self+6,
+        //                                              and ─ self+4.
+        const int self = int(::getpid());
+        const QString root = m_dir.filePath(QStringLiteral("proc-floor-%1").arg(QTest::currentDataTag()));
+        writeProcFixture(root, 1, 0, QStringLiteral("systemd"));
+        writeProcFixture(root, self + 1, 1, QStringLiteral("login"));
+        writeProcFixture(root, self + 2, self + 1, QStringLiteral("tw-other"));
+        writeProcFixture(root, self + 3, 1, QStringLiteral("tw-shell"));
+        writeProcFixture(root, self, self + 3, QStringLiteral("tw-self.exe"));
+        writeProcFixture(root, self + 6, self, QStringLiteral("tw-child"));
+        writeProcFixture(root, self + 4, self + 3, QStringLiteral("tw-sibling"));
+        process::setProcRoot(root.toStdString());
+
+        QList<QPair<pid_t, int>> expected;
+        for (int pid : signalled)
+            expected.append({pid_t(pid), SIGKILL});
+        for (bool byId : {true, false}) {
+            m_runner->lstSignals.clear();
+            if (!message.isEmpty())
+                QTest::ignoreMessage(QtDebugMsg, message.toUtf8().constData());
+            // A spared match still counts as a match.
+            QVERIFY(byId ? m_pKit->killProcess(name.toStdString()) : m_pKit->killProcess(name));
+            QCOMPARE(m_runner->lstSignals, expected);
+        }
+    }
+
+    void zombieIsNotRunning()
+    {
+        StubFarm farm;
+        const QString name = QStringLiteral("TwZ%1").arg(::getpid()); // short: a zombie keeps only 15 characters
+        const QString stub = m_dir.filePath(QStringLiteral("zombie/") + name);
+        QVERIFY(farm.install(stub, true));
+        process::SpawnRequest request;
+        request.program = stub.toStdString();
+        const pid_t pid = process::spawn(request);
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pKit->existProcess(name), 10000);
+        QVERIFY(m_pKit->checkProgressIsExist(name.toStdString()));
+
+        // Ended, and not reaped: this test is its parent and does not wait for it yet.
+        farm.releaseAll();
+        QTRY_VERIFY_WITH_TIMEOUT(!process::isAlive(pid), 10000);
+        QVERIFY(!m_pKit->existProcess(name));
+        QVERIFY(!m_pKit->checkProgressIsExist(name.toStdString()));
+        QVERIFY(!m_pKit->killProcess(name.toStdString()));
+        QVERIFY(m_runner->lstSignals.isEmpty());
+        QVERIFY(!process::settle(pid, 5000));
+    }
+
     void killReachesRealChildProcesses()
     {
         // A program of a name this test chooses, with a child of its own.
@@ -173,6 +243,7 @@ private slots:
 
     void delDirRemovesTreeButNeverFollowsLinks()
     {
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
         const QString root = m_dir.filePath("files1");
         const QString outside = root + "/outside";
         QVERIFY(touch(outside + "/precious.txt"));
@@ -194,8 +265,94 @@ private slots:
         QVERIFY(!m_pKit->delDir(QString()));
     }
 
+    void linkIsRemovedAsALink_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("folder"); // the link names a folder, else a file
+        QTest::addColumn<bool>("asDir");  // delDir, else delFile
+        for (const char *form : {"", "/", "//"}) {
+            QTest::addRow("delDir folder link%s", form) << form << true << true;
+            QTest::addRow("delFile folder link%s", form) << form << true << false;
+            QTest::addRow("delDir file link%s", form) << form << false << true;
+            QTest::addRow("delFile file link%s", form) << form << false << false;
+        }
+    }
+    void linkIsRemovedAsALink()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, folder);
+        QFETCH(bool, asDir);
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
+        const QString root = m_dir.filePath(QStringLiteral("links-%1").arg(QTest::currentDataTag()).replace('/', 's'));
+        const QString target = root + (folder ? "/target/sub/inner.txt" : "/target/file.txt");
+        QVERIFY(touch(target));
+        QVERIFY(QDir().mkpath(root + "/holder"));
+        QVERIFY(QFile::link(folder ? root + "/target" : target, root + "/holder/link"));
+        const QString path = root + "/holder/link" + form;
+        // A file link named with a trailing "/" is not a folder: nothing to walk, the link goes.
+        QVERIFY(asDir ? m_pKit->delDir(path) : m_pKit->delFile(path));
+        QVERIFY(!QFileInfo(root + "/holder/link").isSymLink());
+        QVERIFY2(QFileInfo::exists(target), "what the link names stays");
+    }
+
+    void dryRunRemovesNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("removed"); // what the log names, below the fixture folder
+        QTest::newRow("delDir") << "delDir" << "tree";
+        QTest::newRow("delDir of a link") << "delDir link" << "link";
+        QTest::newRow("delFile") << "delFile" << "tree/a.txt";
+        QTest::newRow("delFile by suffix") << "delFile suffix" << "tree/x_2000-01-01.log";
+        QTest::newRow("delFile by keep list") << "delFile keep" << "tree/x_2000-01-01.log";
+        QTest::newRow("clearSystem") << "clearSystem" << QString();
+    }
+    void dryRunRemovesNothing()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, removed);
+        static int run = 0;
+        const QString root = m_dir.filePath(QStringLiteral("dry-%1").arg(++run));
+        QVERIFY(touch(root + "/tree/a.txt"));
+        QVERIFY(touch(root + "/tree/x_2000-01-01.log"));
+        QVERIFY(touch(root + "/tree/sub/b.txt"));
+        QVERIFY(QFile::link(root + "/tree", root + "/link"));
+        const auto hive = registry::Hive::CurrentUser;
+        const char *typed = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
+        QVERIFY(registry::writeString(hive, typed, "url1", "http://x"));
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+        QVERIFY(touch(trash + "/files/old.txt"));
+        const QStringList before = entriesBelow(root);
+
+        qputenv("TARNWELL_DRY_RUN", "1");
+        if (call == QLatin1String("clearSystem")) {
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not emptying .*/Trash$"));
+            QTest::ignoreMessage(QtInfoMsg, "dry run: not removing HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\TypedURLs");
+        } else {
+            QTest::ignoreMessage(QtInfoMsg, ("dry run: not removing " + root + "/" + removed).toUtf8().constData());
+        }
+        bool result = false;
+        if (call == QLatin1String("delDir"))
+            result = m_pKit->delDir(root + "/tree");
+        else if (call == QLatin1String("delDir link"))
+            result = m_pKit->delDir(root + "/link/");
+        else if (call == QLatin1String("delFile"))
+            result = m_pKit->delFile(root + "/tree/a.txt");
+        else if (call == QLatin1String("delFile suffix"))
+            result = m_pKit->delFile(root + "/tree", QStringLiteral("log"));
+        else if (call == QLatin1String("delFile keep"))
+            result = m_pKit->delFile(root + "/tree", QList<QString>{"a.txt"});
+        else
+            result = m_pKit->clearSystem();
+        QVERIFY2(result, "the dry run gives the result of a removal that worked");
+        QCOMPARE(entriesBelow(root), before);
+        std::string url;
+        QVERIFY(registry::readString(hive, typed, "url1", url));
+        QVERIFY(QFileInfo::exists(trash + "/files/old.txt"));
+    }
+
     void delDirFailsWhileAHiddenFileStays()
     {
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
         const QString root = m_dir.filePath("files2/tree");
         QVERIFY(touch(root + "/.hidden"));
         QVERIFY(touch(root + "/shown"));
@@ -205,6 +362,7 @@ private slots:
 
     void delFileSingle()
     {
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
         const QString root = m_dir.filePath("files3");
         QVERIFY(touch(root + "/one.txt"));
         QVERIFY(QDir().mkpath(root + "/folder"));
@@ -217,6 +375,7 @@ private slots:
 
     void delFileBySuffixKeepsTheLastTwoDays()
     {
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
         const QString root = m_dir.filePath("files4");
         const QDate today = QDate::currentDate();
         auto day = [&](int back) { return today.addDays(-back).toString("yyyy-MM-dd"); };
@@ -236,6 +395,7 @@ private slots:
 
     void delFileKeepList()
     {
+        qputenv("TARNWELL_DRY_RUN", "0"); // the test's own fixture folders
         const QString root = m_dir.filePath("files5");
         const QString outside = m_dir.filePath("files5-outside/precious.txt");
         QVERIFY(touch(outside));

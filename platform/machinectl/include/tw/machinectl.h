@@ -21,6 +21,12 @@ namespace tw::machinectl {
 // Error code a refused dry-run action reports (the original system's "not supported").
 constexpr int ErrorDryRun = 50;
 
+// Whether TARNWELL_DRY_RUN=1: nothing acts on the machine, it only says what it would have done.
+bool dryRun();
+// Under the dry run, logs "dry run: not removing <what>" and gives true: the caller must then
+// remove nothing. False (and silent) otherwise.
+bool refusesRemoval(const QString &what);
+
 // Power off and reboot through logind.
 class PowerControl
 {
