@@ -9,12 +9,46 @@
 
 #include <csignal>
 #include <cerrno>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <tw/machine.h>
 #include <tw/machinectl.h>
 
 using namespace tw::machinectl;
+
+// A port-controller driver stand-in: the I/O control this test sends to its own file is
+// answered here, where the buffer is measured as a driver that honours the size the control
+// code encodes would use it. Every other call goes to the system's ioctl.
+namespace {
+int g_nPortFd = -1;
+size_t g_nRoom = 0;       // bytes the buffer's allocation holds
+QByteArray g_head;        // the first five bytes
+bool g_bRestZero = false; // every byte after them, up to the encoded size, is zero
+} // namespace
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept
+{
+    va_list args;
+    va_start(args, request);
+    void *arg = va_arg(args, void *);
+    va_end(args);
+    if (fd == g_nPortFd && fd >= 0) {
+        const size_t encoded = _IOC_SIZE(request);
+        g_nRoom = malloc_usable_size(arg);
+        g_head = QByteArray(static_cast<const char *>(arg), 5);
+        g_bRestZero = g_nRoom >= encoded;
+        for (size_t i = 5; g_bRestZero && i < encoded; ++i)
+            g_bRestZero = static_cast<const unsigned char *>(arg)[i] == 0;
+        return 0;
+    }
+    using Ioctl = int (*)(int, unsigned long, ...);
+    static const Ioctl real = reinterpret_cast<Ioctl>(dlsym(RTLD_NEXT, "ioctl"));
+    return real(fd, request, arg);
+}
 
 class TestMachinectl : public QObject
 {
@@ -146,6 +180,37 @@ private slots:
         QVERIFY(!portDevice()->control(handle, 0x9C402400UL, in, 5, out, 10, error));
         QCOMPARE(error, ENOTTY);
         portDevice()->close(handle);
+    }
+
+    void portControlBufferHoldsTheEncodedSize_data()
+    {
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<int>("size");
+        QTest::newRow("the port controller's code") << quint32(0x9C402400u) << 7232;
+        QTest::newRow("a code smaller than the command") << quint32(_IOR(0x9C, 1, char[2])) << 2;
+    }
+    void portControlBufferHoldsTheEncodedSize()
+    {
+        QFETCH(quint32, code);
+        QFETCH(int, size);
+        QCOMPARE(int(_IOC_SIZE(code)), size);
+        setDryRun(false);
+        QFile file(m_dir.filePath(QStringLiteral("driver")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        int error = 0;
+        const int handle = portDevice()->open(file.fileName(), error);
+        QVERIFY(handle >= 0);
+        const unsigned char in[5] = {0, 0, 0, 0x70, 0x51};
+        unsigned char out[10] = {};
+        g_nPortFd = handle;
+        const bool sent = portDevice()->control(handle, code, in, 5, out, 10, error);
+        g_nPortFd = -1;
+        portDevice()->close(handle);
+        QVERIFY(sent);
+        QVERIFY2(g_nRoom >= size_t(qMax(size, 10)), qPrintable(QString::number(g_nRoom)));
+        QCOMPARE(g_head, QByteArray::fromHex("0000007051"));
+        QVERIFY(g_bRestZero);
     }
 
     void portDevicePathIsASetting()
