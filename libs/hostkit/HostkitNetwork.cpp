@@ -5,9 +5,11 @@
 #include <QNetworkInterface>
 #include <QRunnable>
 #include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -104,8 +106,18 @@ bool Hostkit::getNetInfoByConnect(std::string host, int port, std::string &mac, 
 {
     auto *probe = new ProbeLocalAddress(host, port); // the pool deletes it after run()
     std::future<QString> local = probe->result();
-    QThreadPool::globalInstance()->start(probe);
-    ip = local.get().toStdString();
+    if (QThreadPool::globalInstance()->tryStart(probe)) {
+        ip = local.get().toStdString();
+    } else {
+        // Every worker of the shared pool is busy, perhaps with callers of this very method:
+        // waiting for one to free up could wait for ever, so the probe gets a thread of its own.
+        probe->setAutoDelete(false);
+        std::unique_ptr<ProbeLocalAddress> owned(probe);
+        std::unique_ptr<QThread> thread(QThread::create([&owned] { owned->run(); }));
+        thread->start();
+        ip = local.get().toStdString();
+        thread->wait();
+    }
 
     if (ip.empty() || ip == "127.0.0.1") {
         const QHostInfo self = QHostInfo::fromName(QHostInfo::localHostName());

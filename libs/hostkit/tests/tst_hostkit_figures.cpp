@@ -9,7 +9,9 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -19,6 +21,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 
@@ -209,6 +212,8 @@ private slots:
     void macAddressAndIpByMac();
     void netInfoByConnect_data();
     void netInfoByConnect();
+    void netInfoFromAFullSharedPool_data();
+    void netInfoFromAFullSharedPool();
     void screenWithoutGuiApplication();
 };
 
@@ -701,6 +706,48 @@ void TestHostkitFigures::netInfoByConnect()
             holder = i.mac;
     QCOMPARE(ok, !holder.isNull());
     QCOMPARE(QString::fromStdString(mac), ok ? holder : QString("untouched"));
+}
+
+void TestHostkitFigures::netInfoFromAFullSharedPool_data()
+{
+    QTest::addColumn<int>("busy"); // workers of the shared pool already taken by other work
+    QTest::newRow("every worker a caller") << 0;
+    QTest::newRow("one worker held elsewhere") << 1;
+}
+
+void TestHostkitFigures::netInfoFromAFullSharedPool()
+{
+    QFETCH(int, busy);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const int port = server.serverPort();
+    std::string expectedMac, expectedIp;
+    const bool expectedOk = Hostkit().getNetInfoByConnect("127.0.0.1", port, expectedMac, expectedIp);
+
+    // As many callers as the pool has workers: each waits for its own probe.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int callers = pool->maxThreadCount() - busy;
+    QSemaphore release;
+    std::atomic<int> held{0};
+    for (int i = 0; i < busy; ++i)
+        pool->start([&] { ++held; release.acquire(); });
+    QTRY_COMPARE(held.load(), busy);
+    QMutex mutex;
+    QStringList results;
+    for (int i = 0; i < callers; ++i)
+        pool->start([&] {
+            std::string mac, ip;
+            const bool ok = Hostkit().getNetInfoByConnect("127.0.0.1", port, mac, ip);
+            QMutexLocker lock(&mutex);
+            results << QString("%1 %2 %3").arg(ok).arg(QString::fromStdString(mac), QString::fromStdString(ip));
+        });
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), callers, 30000);
+    release.release(busy);
+    const QString expected = QString("%1 %2 %3").arg(expectedOk).arg(QString::fromStdString(expectedMac),
+                                                                     QString::fromStdString(expectedIp));
+    for (const QString &result : results)
+        QCOMPARE(result, expected);
+    QVERIFY(pool->waitForDone(30000));
 }
 
 void TestHostkitFigures::screenWithoutGuiApplication()
