@@ -11,6 +11,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <chrono>
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -242,16 +243,38 @@ std::vector<std::string> sortedEntries(const fs::path &folder)
 }
 
 // Hooks libpci calls (pci_init, which would set them, probes the bus and is not needed for
-// names). A broken name list is a warning; we show numbers instead.
+// names). libpci's error hook must not return: a broken name list jumps back out of the lookup
+// that read it, which then goes no further with that list.
 void quietMessage(char *, ...) {}
-[[noreturn]] void fatalMessage(char *msg, ...)
+
+thread_local std::jmp_buf *t_pNameListFailure = nullptr;
+thread_local char t_szNameListError[512];
+
+[[noreturn]] void nameListError(char *msg, ...)
 {
     va_list args;
     va_start(args, msg);
-    std::vfprintf(stderr, msg, args);
+    std::vsnprintf(t_szNameListError, sizeof t_szNameListError, msg, args);
     va_end(args);
-    std::fputc('\n', stderr);
-    std::abort();
+    if (!t_pNameListFailure)
+        std::abort(); // only lookups below set the hook's way back
+    std::longjmp(*t_pNameListFailure, 1);
+}
+
+// The maker and model of one PCI function; false when the name list is broken. No object with
+// a destructor may live in this frame: the error hook leaves it by longjmp.
+bool lookUpName(pci_access *pacc, unsigned vendor, unsigned device, char *buf, int size, const char **name)
+{
+    std::jmp_buf failure;
+    if (setjmp(failure) != 0) {
+        t_pNameListFailure = nullptr;
+        return false;
+    }
+    t_pNameListFailure = &failure;
+    *name = pci_lookup_name(pacc, buf, size, PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE | PCI_LOOKUP_NO_HWDB,
+                            vendor, device);
+    t_pNameListFailure = nullptr;
+    return true;
 }
 
 } // namespace
@@ -384,21 +407,28 @@ std::vector<std::string> graphicsAdapterNames()
     pci_access *pacc = pci_alloc();
     pacc->warning = quietMessage;
     pacc->debug = quietMessage;
-    pacc->error = fatalMessage;
+    pacc->error = nameListError;
     const std::string r = root();
     if (r != "/") {
         const std::string ids = (fs::path(r) / "usr/share/misc/pci.ids").string();
         pci_set_name_list_path(pacc, strdup(ids.c_str()), 1);
     }
+    bool broken = false;
     for (const auto &card : cards) {
         const auto function = pciFunction(card.second);
         PciIds pci;
         if (function && readPciIds(*function, pci)) {
             char buf[256];
-            const char *name = pci_lookup_name(pacc, buf, sizeof buf,
-                                               PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE | PCI_LOOKUP_NO_HWDB,
-                                               pci.vendor, pci.device);
-            names.push_back(name ? name : std::string());
+            const char *name = nullptr;
+            if (!broken && !lookUpName(pacc, pci.vendor, pci.device, buf, sizeof buf, &name)) {
+                broken = true;
+                std::string why = t_szNameListError;
+                while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                    why.pop_back();
+                std::fprintf(stderr, "graphics adapters: broken PCI name list (%s); adapter names left out\n",
+                             why.c_str());
+            }
+            names.push_back(name && !broken ? name : std::string());
         } else {
             names.push_back(linkName(card.second / "driver"));
         }

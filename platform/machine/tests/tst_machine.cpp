@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -52,6 +55,8 @@ private slots:
     void networkAdapters();
     void graphicsAdapters_data();
     void graphicsAdapters();
+    void brokenNameList_data();
+    void brokenNameList();
     void memory_data();
     void memory();
     void cpuTimes_data();
@@ -305,6 +310,43 @@ void TestMachine::graphicsAdapters()
     QFETCH(QStringList, expected);
     buildTree(tree);
     QCOMPARE(toQt(tw::machine::graphicsAdapterNames()), expected);
+}
+
+void TestMachine::brokenNameList_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("error"); // what libpci says about it
+    QTest::newRow("nonsense on line 2") << QByteArray("8086  Intel Corporation\nthis is no entry\n") << "Parse error at %1, line 2";
+    QTest::newRow("device before any vendor") << QByteArray("# list\n\t3e92  UHD Graphics 630\n") << "Parse error at %1, line 2";
+    QTest::newRow("bad id on line 3") << (kPciIds.left(kPciIds.indexOf("10de")) + "zzzz  Nobody\n") << "Parse error at %1, line 4";
+}
+
+void TestMachine::brokenNameList()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, error);
+    // Two PCI adapters and one named by its driver, beside a name list that cannot be parsed.
+    buildTree(QStringList{"usr/share/misc/pci.ids=" + QString::fromLatin1(list.toPercentEncoding()),
+                                               "sys/class/drm/card0/device->../../../devices/pci0000:00/0000:00:02.0",
+                                               "sys/class/drm/card1/device->../../../devices/pci0000:00/0000:01:00.0",
+                                               "sys/devices/platform/vkms/driver->../../../bus/platform/drivers/vkms",
+                                               "sys/class/drm/card2/device->../../../devices/platform/vkms"}
+                                   + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:00:02.0", "0x8086", "0x3e92")
+                                   + MachineFixture::pciFunction("sys/devices/pci0000:00/0000:01:00.0", "0x10de", "0x2504"));
+    QTemporaryFile err;
+    QVERIFY(err.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(err.handle(), STDERR_FILENO);
+    const QStringList names = toQt(tw::machine::graphicsAdapterNames());
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QCOMPARE(names, QStringList({"", "", "vkms"}));
+    err.seek(0);
+    const QString ids = m_pFixture->path() + "/usr/share/misc/pci.ids";
+    QCOMPARE(QString::fromUtf8(err.readAll()),
+             "graphics adapters: broken PCI name list (" + error.arg(ids) + "); adapter names left out\n");
 }
 
 void TestMachine::memory_data()

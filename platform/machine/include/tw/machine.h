@@ -55,7 +55,8 @@ std::vector<std::string> pciNetworkAdapterIds();
 
 // Graphics adapters of sys/class/drm ("cardN", in number order): for a PCI adapter the
 // maker and model from the PCI name database (numbers where it does not know them), for any
-// other the name of its driver.
+// other the name of its driver. A name database that cannot be parsed gives an empty name for
+// every PCI adapter and one line on standard error.
 std::vector<std::string> graphicsAdapterNames();
 
 // Physical memory from proc/meminfo, in bytes. Available is MemAvailable, else
