@@ -4,6 +4,10 @@ extern "C" {
 #include <pci/pci.h>
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -304,6 +308,18 @@ std::string cpuName()
 
 std::vector<std::string> cpuIdentities()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    // The processor's own answer: the kernel leaves flags out of /proc/cpuinfo that the
+    // processor still reports. A fixture root stands in for the machine, processor included.
+    if (root() == "/") {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+            char id[17];
+            std::snprintf(id, sizeof id, "%08X%08X", edx, eax);
+            return {id};
+        }
+    }
+#endif
     std::vector<std::string> ids;
     for (const auto &block : cpuBlocks())
         if (auto id = cpuIdentity(block); id && std::find(ids.begin(), ids.end(), *id) == ids.end())

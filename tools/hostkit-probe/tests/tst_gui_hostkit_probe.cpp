@@ -10,6 +10,10 @@
 
 #include <sys/statvfs.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
 struct Run {
@@ -17,10 +21,10 @@ struct Run {
     QByteArray out, err;
 };
 
-Run probe(const QStringList &args)
+Run probe(const QStringList &args, const QString &program = QStringLiteral(TW_BIN_DIR "/hostkit-probe"))
 {
     QProcess p;
-    p.start(TW_BIN_DIR "/hostkit-probe", args);
+    p.start(program, args);
     Run r;
     if (!p.waitForFinished(60000))
         return r;
@@ -46,6 +50,8 @@ private slots:
     void figuresAgreeWithTheMachine();
     void badArguments_data();
     void badArguments();
+    void identityIsTheProcessorsOwn_data();
+    void identityIsTheProcessorsOwn();
 };
 
 void TestGuiHostkitProbe::initTestCase()
@@ -129,6 +135,56 @@ void TestGuiHostkitProbe::badArguments()
     const Run r = probe(args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY(r.err.contains("hostkit-probe:"));
+}
+
+void TestGuiHostkitProbe::identityIsTheProcessorsOwn_data()
+{
+    QTest::addColumn<QString>("hidden"); // a flag left out of the processor list the probe sees
+    QTest::newRow("the machine as it is") << QString();
+    QTest::newRow("the kernel hides mtrr") << "mtrr";
+    QTest::newRow("the kernel hides sep") << "sep";
+}
+
+void TestGuiHostkitProbe::identityIsTheProcessorsOwn()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    QFETCH(QString, hidden);
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    QVERIFY(__get_cpuid(1, &eax, &ebx, &ecx, &edx));
+    const QString own = QString::asprintf("%08X%08X", edx, eax);
+
+    Run r;
+    if (hidden.isEmpty()) {
+        r = probe({});
+    } else {
+        // The probe in a mount namespace of its own, where /proc/cpuinfo lacks one flag that
+        // the processor reports, as a kernel that hides it shows it.
+        QFile real("/proc/cpuinfo");
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(real.readAll());
+        const QRegularExpression flag("^(flags\\s*:.*) " + hidden + "( |$)", QRegularExpression::MultilineOption);
+        if (!text.contains(flag))
+            QSKIP("this processor list has no such flag");
+        QString edited = text;
+        while (edited.contains(flag))
+            edited.replace(flag, "\\1\\2");
+        QTemporaryDir dir;
+        QFile fake(dir.filePath("cpuinfo"));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write(edited.toUtf8());
+        fake.close();
+        if (QProcess::execute("unshare", {"-m", "true"}) != 0)
+            QSKIP("no mount namespace for this test");
+        r = probe({"-m", "sh", "-c", "mount --bind \"$1\" /proc/cpuinfo && exec \"$2\"", "sh", fake.fileName(),
+                   TW_BIN_DIR "/hostkit-probe"},
+                  "unshare");
+    }
+    QCOMPARE(r.exitCode, 0);
+    const QString identity = QJsonDocument::fromJson(r.out).object().value("getDiskDriveSN").toString();
+    QVERIFY2(identity.endsWith("$" + own), qPrintable(identity + " vs " + own));
+#else
+    QSKIP("the processor's own identification is read on x86 only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestGuiHostkitProbe)

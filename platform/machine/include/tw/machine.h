@@ -22,9 +22,12 @@ std::string root();
 // Name of the first processor ("model name", else "Processor" or "cpu model"); "" when none.
 std::string cpuName();
 
-// Identity of each processor that /proc/cpuinfo describes well enough (x86): 16 upper-case
-// hex digits, the feature bits of CPUID leaf 1 (EDX, from the flag names) followed by the
-// processor signature (EAX, from family, model and stepping). Distinct values, in order.
+// Processor identity: 16 upper-case hex digits, the feature bits of CPUID leaf 1 (EDX)
+// followed by the processor signature (EAX). On x86 with the machine's own root, the value the
+// processor gives (one, that of the processor running the call). Elsewhere, and under a fixture
+// root, one per processor that /proc/cpuinfo describes well enough: EDX rebuilt from the flag
+// names (which misses any flag the kernel hides), EAX from family, model and stepping;
+// distinct values, in order.
 std::vector<std::string> cpuIdentities();
 
 // The operating system's PRETTY_NAME from <root>/etc/os-release, else <root>/usr/lib/os-release
