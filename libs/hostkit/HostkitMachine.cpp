@@ -157,11 +157,34 @@ QHash<QString, QString> Hostkit::getCameraInfo()
 
 // ---- ring sound ----
 
-bool Hostkit::doRing()
+namespace {
+
+QRecursiveMutex &ringMutex()
 {
     static QRecursiveMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<tw::machinectl::AudioPlayer> &ringPlayer()
+{
     static std::shared_ptr<tw::machinectl::AudioPlayer> player;
-    QMutexLocker lock(&mutex);
+    return player;
+}
+
+// The player is kept for the life of the application; it must go before the application
+// object does, which a function-level static would outlive.
+void releaseRingPlayer()
+{
+    QMutexLocker lock(&ringMutex());
+    ringPlayer().reset();
+}
+
+} // namespace
+
+bool Hostkit::doRing()
+{
+    QMutexLocker lock(&ringMutex());
+    std::shared_ptr<tw::machinectl::AudioPlayer> &player = ringPlayer();
     if (!player) {
         // Two levels above the program's folder, left unresolved.
         const QString path = QCoreApplication::applicationDirPath()
@@ -175,6 +198,8 @@ bool Hostkit::doRing()
             return false;
         created->open(path);
         player = created;
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseRingPlayer);
     }
     player->rewind();
     player->play();

@@ -3,6 +3,7 @@
 #include <tw/machine.h>
 #include <tw/process.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
@@ -205,27 +207,79 @@ public:
     }
 };
 
+// Runs `work` on the application's thread: at once when called there, else queued to it (a
+// thread that is not Qt's may not drive a media player's timers). False without an application.
+bool onApplicationThread(std::function<void()> work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (QThread::currentThread() == app->thread()) {
+        work();
+        return true;
+    }
+    return QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+// The Qt player lives on the application's thread, made there on first use and deleted there;
+// this object may be used and destroyed from any thread.
 class MediaAudioPlayer : public AudioPlayer
 {
 public:
+    ~MediaAudioPlayer() override
+    {
+        onApplicationThread([state = m_state] { state->release(); });
+    }
     bool open(const QString &path) override
     {
         if (!QFileInfo::exists(path))
             return false;
-        m_player.setMedia(QUrl::fromLocalFile(path));
+        m_strPath = path;
+        const QUrl url = QUrl::fromLocalFile(path);
+        onApplicationThread([state = m_state, url] {
+            if (QMediaPlayer *player = state->player())
+                player->setMedia(url);
+        });
         return true;
     }
-    void rewind() override { m_player.setPosition(0); }
+    void rewind() override
+    {
+        onApplicationThread([state = m_state] {
+            if (QMediaPlayer *player = state->player())
+                player->setPosition(0);
+        });
+    }
     void play() override
     {
         int error = 0;
-        if (refusedByDryRun(QStringLiteral("playing ") + m_player.media().request().url().toLocalFile(), error))
+        if (refusedByDryRun(QStringLiteral("playing ") + m_strPath, error))
             return;
-        m_player.play();
+        onApplicationThread([state = m_state] {
+            if (QMediaPlayer *player = state->player())
+                player->play();
+        });
     }
 
 private:
-    QMediaPlayer m_player;
+    // Touched on the application's thread only.
+    struct State
+    {
+        std::unique_ptr<QMediaPlayer> pPlayer;
+        bool bReleased = false;
+        QMediaPlayer *player()
+        {
+            if (!pPlayer && !bReleased)
+                pPlayer = std::make_unique<QMediaPlayer>();
+            return pPlayer.get();
+        }
+        void release()
+        {
+            bReleased = true;
+            pPlayer.reset();
+        }
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    QString m_strPath;
 };
 
 QMutex g_mutex;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -80,6 +81,33 @@ private slots:
         QFile::remove(soundPath());
         QVERIFY(pKit->doRing());
         tw::machinectl::setAudioPlayerFactory(nullptr);
+    }
+
+    void realPlayerEndsCleanly_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("a plain thread") << "thread";
+        QTest::newRow("the application's thread") << "main";
+    }
+    void realPlayerEndsCleanly()
+    {
+        QFETCH(QString, from);
+        QVERIFY(QDir().mkpath(QFileInfo(soundPath()).absolutePath()));
+        QFile::remove(soundPath());
+        QVERIFY(QFile::copy(QStringLiteral(TW_RING_MP3), soundPath()));
+        // A real player that plays for real, into a sink that makes no sound.
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNWELL_DRY_RUN"), QStringLiteral("0"));
+        env.insert(QStringLiteral("QT_GSTREAMER_PLAYBIN_AUDIOSINK"), QStringLiteral("fakesink"));
+        helper.setProcessEnvironment(env);
+        helper.start(QStringLiteral(TW_RING_EXIT_HELPER), {from});
+        QVERIFY(helper.waitForFinished(30000));
+        const QByteArray err = helper.readAllStandardError();
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(helper.exitCode() == 0, err.constData());
+        QVERIFY2(!err.contains("QObject::startTimer"), err.constData());
+        QFile::remove(soundPath());
     }
 };
 

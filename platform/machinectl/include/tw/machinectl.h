@@ -78,7 +78,9 @@ public:
     virtual void close(int handle) = 0;
 };
 
-// One sound file, opened once, rewound and played.
+// One sound file, opened once, rewound and played. The real one plays on the application's
+// thread (calls from other threads are handed to it) and needs an application object; destroy
+// it before that object goes.
 class AudioPlayer
 {
 public:
