@@ -89,15 +89,19 @@ public:
     // Physical size in centimetres, "50*28"; "" without a screen.
     QString getScreenSize();
 
-    // Processes, by the file name of their program, compared whole and ignoring case.
+    // Running processes, by the file name of their program, compared whole and ignoring case
+    // (an ended process its parent has not reaped is not running).
     bool checkProgressIsExist(std::string name);
     bool existProcess(const QString &name);
-    // Ends every process of that name and all processes below it; always true.
+    // Ends every process of that name and all processes below it; always true. Process 1 and
+    // the calling process are never ended (a debug line says so); process 1's tree is not walked.
     bool killProcess(const QString &name);
     // The same, one process at a time; true when at least one process matched.
     bool killProcess(std::string name);
 
-    // Files and folders. Links are removed as links, never followed.
+    // Files and folders. Links are removed as links, never followed, also when named with a
+    // trailing "/". Under TARNWELL_DRY_RUN=1 nothing is removed: each removal is logged and the
+    // result is that of a removal that worked.
     bool delDir(const QString &path);
     bool delFile(const QString &path);
     // Files of `suffix` in `folder` whose names hold "_", except those dated the last two days.
@@ -120,7 +124,8 @@ public:
 
     // Video capture devices: device path -> name.
     QHash<QString, QString> getCameraInfo();
-    // Plays Ring.mp3 of the platform's resource folder from its start.
+    // Plays Ring.mp3 of the platform's resource folder from its start, on the application's
+    // thread; the player is released when the application object is destroyed.
     bool doRing();
     // Port-controller backup and restore, each followed by a forced restart.
     bool doSystemBackup();
