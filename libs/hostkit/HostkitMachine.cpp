@@ -179,6 +179,12 @@ void releaseRingPlayer()
     ringPlayer().reset();
 }
 
+// A library unloaded before the application ends must not leave its routine behind.
+struct RingReleaseGuard
+{
+    ~RingReleaseGuard() { qRemovePostRoutine(releaseRingPlayer); }
+} g_ringReleaseGuard;
+
 } // namespace
 
 bool Hostkit::doRing()
