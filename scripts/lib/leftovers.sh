@@ -2,8 +2,14 @@
 # What the command leaves running below it, whatever its program file and also once its parent
 # has ended, is listed, ended, and fails the run. Processes started elsewhere (a developer's own
 # scripts/run) are not below it and stay untouched.
+
+# A relative TW_BUILD means a folder of where the script was started, which the script leaves.
+TW_START_DIR=$PWD
+
 tw_run_reaped() {
-  local reaper="$TW_BUILD/bin/tw-subreaper" program
+  local build=$TW_BUILD program
+  [ "${build#/}" != "$build" ] || build=$TW_START_DIR/$build
+  local reaper=$build/bin/tw-subreaper
   if [ ! -x "$reaper" ]; then
     echo "error: $reaper is missing (the build makes it)" >&2
     return 1

@@ -343,7 +343,8 @@ void TestScripts::leftoversEnded()
     unrelated.start(outside + "/Corvane", {"300"});
     QVERIFY(unrelated.waitForStarted());
 
-    QMap<QString, QString> vars{{"TW_BUILD", box.path() + "/build"},
+    // Relative to where the command starts (the sandbox), which it leaves for the build folder.
+    QMap<QString, QString> vars{{"TW_BUILD", "build"},
                                 {"TW_FAKE_CTEST_EXIT", QString::number(ctestExit)}};
     if (leave)
         vars.insert("TW_FAKE_LEAVE", left);
