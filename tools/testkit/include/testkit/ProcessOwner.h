@@ -85,8 +85,8 @@ public:
             if (startTime(a.pid) == a.start)
                 withTree(a.pid);
         if (!m_lstFolders.isEmpty())
-            for (pid_t pid : allPids())
-                if (inFolders(programFile(pid)))
+            for (pid_t pid : tw::process::processes())
+                if (inFolders(QString::fromStdString(tw::process::programFile(pid))))
                     withTree(pid);
         found.erase(::getpid());
         return QList<qint64>(found.begin(), found.end());
@@ -136,26 +136,6 @@ private:
             return QByteArray();
         const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
         return fields.size() > 19 ? fields.at(19) : QByteArray();
-    }
-
-    static QString programFile(pid_t pid)
-    {
-        QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (exe.endsWith(QLatin1String(" (deleted)")))
-            exe.chop(10);
-        return exe;
-    }
-
-    static std::vector<pid_t> allPids()
-    {
-        std::vector<pid_t> pids;
-        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool ok = false;
-            const int pid = name.toInt(&ok);
-            if (ok && pid > 0)
-                pids.push_back(pid_t(pid));
-        }
-        return pids;
     }
 
     bool inFolders(const QString &strFile) const
