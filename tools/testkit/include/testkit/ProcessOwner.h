@@ -50,7 +50,11 @@ public:
 
     // A process the test keeps itself: declare the owner after it, so the owner ends it (and what
     // it started) before its destructor kills it alone.
-    void own(QProcess *pProcess) { m_lstWatched.append(pProcess); }
+    void own(QProcess *pProcess)
+    {
+        if (pProcess && !m_lstWatched.contains(pProcess))
+            m_lstWatched.append(pProcess);
+    }
 
     // A process started on the test's behalf by another program. Its start time tells it from a
     // later process that gets the same pid.
