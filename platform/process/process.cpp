@@ -240,20 +240,43 @@ std::string procRoot()
     return g_procRoot.empty() ? std::string("/proc") : g_procRoot;
 }
 
-std::string processName(pid_t pid)
+std::vector<pid_t> processes()
 {
-    const std::string dir = procRoot() + "/" + std::to_string(pid);
-    std::string exe = readLink(dir + "/exe");
+    std::vector<pid_t> pids;
+    DIR *d = ::opendir(procRoot().c_str());
+    if (!d)
+        return pids;
+    while (dirent *e = ::readdir(d)) {
+        if (!allDigits(e->d_name))
+            continue;
+        const pid_t pid = pid_t(std::strtol(e->d_name, nullptr, 10));
+        if (pid > 0)
+            pids.push_back(pid);
+    }
+    ::closedir(d);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::string programFile(pid_t pid)
+{
+    std::string exe = readLink(procRoot() + "/" + std::to_string(pid) + "/exe");
     static const std::string deleted = " (deleted)";
     if (exe.size() > deleted.size()
         && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
         exe.resize(exe.size() - deleted.size());
+    return exe;
+}
+
+std::string processName(pid_t pid)
+{
+    std::string exe = programFile(pid);
     const size_t slash = exe.rfind('/');
     if (slash != std::string::npos)
         exe = exe.substr(slash + 1);
     if (!exe.empty())
         return exe;
-    return statusField(dir + "/status", "Name");
+    return statusField(procRoot() + "/" + std::to_string(pid) + "/status", "Name");
 }
 
 std::vector<pid_t> findByName(const std::string &name)
@@ -262,18 +285,9 @@ std::vector<pid_t> findByName(const std::string &name)
     if (name.empty())
         return found;
     const std::string wanted = lower(name);
-    DIR *d = ::opendir(procRoot().c_str());
-    if (!d)
-        return found;
-    while (dirent *e = ::readdir(d)) {
-        if (!allDigits(e->d_name))
-            continue;
-        const pid_t pid = pid_t(std::strtol(e->d_name, nullptr, 10));
-        if (pid > 0 && lower(processName(pid)) == wanted && !hasEnded(pid))
+    for (pid_t pid : processes())
+        if (lower(processName(pid)) == wanted && !hasEnded(pid))
             found.push_back(pid);
-    }
-    ::closedir(d);
-    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -300,16 +314,8 @@ std::vector<pid_t> descendants(pid_t pid)
 {
     // One pass over the table for every parent link, then a walk from `pid` down.
     std::vector<std::pair<pid_t, pid_t>> links; // (parent, child)
-    if (DIR *d = ::opendir(procRoot().c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            if (!allDigits(e->d_name))
-                continue;
-            const pid_t child = pid_t(std::strtol(e->d_name, nullptr, 10));
-            if (child > 0)
-                links.emplace_back(parentPid(child), child);
-        }
-        ::closedir(d);
-    }
+    for (pid_t child : processes())
+        links.emplace_back(parentPid(child), child);
     std::sort(links.begin(), links.end());
     std::vector<pid_t> out;
     std::vector<pid_t> queue{pid};

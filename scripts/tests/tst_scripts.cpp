@@ -1,7 +1,8 @@
 // The two commands a newcomer runs, before anything is built: the install step against a
 // stand-in package manager (dpkg-query, apt-get and sudo as small programs first on PATH, the
 // only other programs being bash, env, dirname, id and cat), as root and as an unprivileged user,
-// and the arguments answered before the install step.
+// and the arguments answered before the install step; and the end of the test step, with a
+// stand-in ctest.
 #include <QtTest>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +53,7 @@ public:
             return false;
         const QString root = m_dir.path();
         QFile::setPermissions(root, QFileDevice::Permissions(0x7755));
-        for (const char *rel : {"scripts/run", "scripts/test", "scripts/lib/setup.sh"})
+        for (const char *rel : {"scripts/run", "scripts/test", "scripts/lib/setup.sh", "scripts/lib/leftovers.sh"})
             if (!copyExecutable(kSource + "/" + rel, root + "/tree/" + rel))
                 return false;
         QDir().mkpath(root + "/fake");
@@ -91,6 +93,40 @@ exec /usr/bin/env -i PATH="$PATH" TW_FAKE_RECORD="$TW_FAKE_RECORD" TW_FAKE_APT_F
     }
 
     QString recordPath() const { return m_dir.path() + "/record"; }
+    QString path() const { return m_dir.path(); }
+
+    // A further real program on the commands' PATH.
+    bool addTool(const char *tool)
+    {
+        const QString real = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+        return !real.isEmpty() && QFile::link(real, m_dir.path() + "/base/" + tool);
+    }
+
+    // The test step's stand-ins: a build that does nothing, the wrapper from the real build, and
+    // a ctest that ends with $TW_FAKE_CTEST_EXIT and, with $TW_FAKE_LEAVE set, leaves the
+    // program there running the way a launcher does (its parent ends at once) and deletes its
+    // folder, as a test's temporary folder goes.
+    bool setUpTestStep()
+    {
+        bool ok = true;
+        for (const char *tool : {"nproc", "rm"})
+            ok = ok && addTool(tool);
+        ok = ok && QDir().mkpath(m_dir.path() + "/build/bin")
+            && QFile::link(QStringLiteral(TW_BIN_DIR "/tw-subreaper"), m_dir.path() + "/build/bin/tw-subreaper");
+        ok = ok && writeProgram(m_dir.path() + "/fake/cmake", "#!/bin/sh\nexit 0\n");
+        ok = ok && writeProgram(m_dir.path() + "/fake/ctest", R"SH(#!/bin/sh
+echo "ctest $*" >>"$TW_FAKE_RECORD"
+if [ -n "$TW_FAKE_LEAVE" ]; then
+  ( TW_TEST_NAME=tst_leaky "$TW_FAKE_LEAVE/Corvane" 300 </dev/null >/dev/null 2>&1 &
+    pid=$!
+    echo "left $pid" >>"$TW_FAKE_RECORD"
+    until [ "$(cat /proc/$pid/cmdline 2>/dev/null)" = "$TW_FAKE_LEAVE/Corvane300" ]; do :; done )
+  rm -rf "$TW_FAKE_LEAVE"
+fi
+exit "${TW_FAKE_CTEST_EXIT:-0}"
+)SH");
+        return ok;
+    }
 
     Outcome run(const QString &command, const QStringList &args, bool asUser,
                 const QMap<QString, QString> &vars)
@@ -151,6 +187,8 @@ private slots:
     void installStep();
     void arguments_data();
     void arguments();
+    void leftoversEnded_data();
+    void leftoversEnded();
 };
 
 void TestScripts::installStep_data()
@@ -272,6 +310,64 @@ void TestScripts::arguments()
     QVERIFY2((o.out + o.err).contains(said), qPrintable(describe(o)));
     QVERIFY2(o.record.isEmpty(), qPrintable(describe(o)));
     QVERIFY2(!o.out.contains("Installing"), qPrintable(describe(o)));
+}
+
+void TestScripts::leftoversEnded_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<int>("ctestExit");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("nothing left") << false << 0 << 0;
+    QTest::newRow("a test leaves a program running") << true << 0 << 1;
+    QTest::newRow("failing tests leave a program running") << true << 8 << 8;
+    QTest::newRow("failing tests leave nothing") << false << 8 << 8;
+}
+
+// The end of scripts/test: what the tests left running is named, ended and fails the run; a
+// process of the same program file started outside the run stays.
+void TestScripts::leftoversEnded()
+{
+    QFETCH(bool, leave);
+    QFETCH(int, ctestExit);
+    QFETCH(int, exitCode);
+
+    Sandbox box;
+    QVERIFY(box.setUp(false));
+    QVERIFY(box.setUpTestStep());
+    const QString left = box.path() + "/tw-test.leaky";
+    const QString outside = box.path() + "/elsewhere";
+    for (const QString &dir : {left, outside})
+        QVERIFY(QDir().mkpath(dir) && copyExecutable(QStandardPaths::findExecutable("sleep"), dir + "/Corvane"));
+    QProcess unrelated;
+    unrelated.start(outside + "/Corvane", {"300"});
+    QVERIFY(unrelated.waitForStarted());
+
+    // Relative to where the command starts (the sandbox), which it leaves for the build folder.
+    QMap<QString, QString> vars{{"TW_BUILD", "build"},
+                                {"TW_FAKE_CTEST_EXIT", QString::number(ctestExit)}};
+    if (leave)
+        vars.insert("TW_FAKE_LEAVE", left);
+    const Outcome o = box.run("test", {"-R", "leaky"}, false, vars);
+
+    QVERIFY2(o.code == exitCode, qPrintable(describe(o)));
+    QVERIFY2(!o.record.isEmpty() && o.record.first().startsWith("ctest --output-on-failure -j "), qPrintable(describe(o)));
+    QVERIFY2(o.record.first().endsWith(" -R leaky"), qPrintable(describe(o)));
+    if (leave) {
+        QCOMPARE(o.record.size(), 2);
+        QVERIFY(o.record[1].startsWith("left "));
+        const pid_t pid = pid_t(o.record[1].mid(5).toInt());
+        const QString named = QStringLiteral("%1 %2/Corvane (deleted) (test tst_leaky): %2/Corvane 300").arg(pid).arg(left);
+        QVERIFY2(o.err.contains("still ran at its end"), qPrintable(describe(o)));
+        QVERIFY2(o.err.contains(named), qPrintable("expected \"" + named + "\"\n" + describe(o)));
+        QTRY_VERIFY2(::kill(pid, 0) != 0, "the program left behind still runs");
+    } else {
+        QCOMPARE(o.record.size(), 1);
+        QVERIFY2(!o.err.contains("still ran"), qPrintable(describe(o)));
+    }
+    QCOMPARE(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestScripts)

@@ -2,6 +2,8 @@
 // plug-ins (or broken ones) beside it, in its own data, runtime and registry folders.
 #include "StubRecord.h"
 
+#include <testkit/ProcessOwner.h>
+
 #include <tw/registry.h>
 
 #include <QDir>
@@ -52,15 +54,8 @@ public:
         m_env.insert("PATH", "/nonexistent");
     }
 
-    ~Installation()
-    {
-        for (auto &p : m_lstProcs) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-        }
-    }
+    // Every Corvane it started, and what they started, however the test ended.
+    ~Installation() { m_owner.endAll(0); }
 
     bool ok() const { return m_bOk && m_tmp.isValid(); }
     QString appDir() const { return m_strApp; }
@@ -80,14 +75,13 @@ public:
 
     QProcess *start()
     {
-        auto p = std::make_unique<QProcess>();
+        QProcess *p = m_owner.process();
         p->setProgram(m_strApp + "/Corvane");
         p->setProcessEnvironment(m_env);
         p->setWorkingDirectory(workDir());
         p->start();
         p->waitForStarted(5000);
-        m_lstProcs.push_back(std::move(p));
-        return m_lstProcs.back().get();
+        return p;
     }
 
     QStringList journal() const
@@ -135,7 +129,7 @@ private:
     QTemporaryDir m_tmp;
     QString m_strApp, m_strData, m_strRuntime;
     QProcessEnvironment m_env;
-    std::vector<std::unique_ptr<QProcess>> m_lstProcs;
+    tw::testkit::ProcessOwner m_owner;
     bool m_bOk = false;
 };
 

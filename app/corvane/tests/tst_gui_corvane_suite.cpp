@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include <testkit/ProcessOwner.h>
 #include <testkit/ScreenProbe.h>
 
 using tw::testkit::countChanged;
@@ -99,11 +100,13 @@ private:
 
     QTemporaryDir m_app;
     QProcess m_corvane;
+    tw::testkit::ProcessOwner m_owner;
     QColor m_ball;
 };
 
 void TstCorvaneSuite::initTestCase()
 {
+    m_owner.own(&m_corvane);
     QVERIFY(m_app.isValid());
     // The program itself is copied (its folder is where it finds its plug-ins), the rest linked.
     for (const QFileInfo &f : QDir(TW_BIN_DIR).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
@@ -120,10 +123,8 @@ void TstCorvaneSuite::initTestCase()
 
 void TstCorvaneSuite::cleanup()
 {
-    if (m_corvane.state() != QProcess::NotRunning) {
-        m_corvane.kill();
-        m_corvane.waitForFinished(5000);
-    }
+    // What a failed test left running goes at once, with everything it started.
+    m_owner.endAll(0);
     QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball), 0, 5000);
 }
 

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
+#include <testkit/ProcessOwner.h>
 #include <tw/process.h>
 
 #include "StubRecord.h"
@@ -16,6 +19,9 @@ private slots:
     void startsNewestBuiltApplication();
 };
 
+// The Corvane instances running the program file at `path`. Corvane starts helpers through
+// QProcess, and between fork and exec such a child still runs Corvane's program file: a
+// process whose parent is one of them is not an instance of its own.
 static std::vector<pid_t> corvanesAt(const QString &path)
 {
     std::vector<pid_t> found;
@@ -23,7 +29,12 @@ static std::vector<pid_t> corvanesAt(const QString &path)
         if (QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == path)
             found.push_back(pid);
     }
-    return found;
+    std::vector<pid_t> instances;
+    for (pid_t pid : found) {
+        if (std::find(found.begin(), found.end(), tw::process::parentPid(pid)) == found.end())
+            instances.push_back(pid);
+    }
+    return instances;
 }
 
 void TestLaunchChain::startsNewestBuiltApplication()
@@ -31,6 +42,10 @@ void TestLaunchChain::startsNewestBuiltApplication()
     QTemporaryDir tmp;
     StubFarm farm;
     const QString root = tmp.filePath("install root");
+    // Whatever the chain starts runs from the installation root; it ends with the test, however
+    // the test ends.
+    tw::testkit::ProcessOwner owner;
+    owner.ownProgramsIn(root);
     const QString corvane = root + "/Tarnwell_V1.0.0.2/Corvane";
     const QString older = root + "/Tarnwell_V1.0.0.1/Corvane";
     QVERIFY(installProgram(TW_SPAWNWARD, root + "/Spawnward"));

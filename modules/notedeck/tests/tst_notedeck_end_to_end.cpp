@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <testkit/ProcessOwner.h>
+
 class TestNotedeckEndToEnd : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ void TestNotedeckEndToEnd::newStickerResultCarriesStoredCode()
     }
 
     QProcess corvane;
+    // Ends Corvane and what it started however the test ends.
+    tw::testkit::ProcessOwner owner;
+    owner.own(&corvane);
     corvane.setProgram(appDir.filePath("Corvane"));
     corvane.setWorkingDirectory(appDir.path());
     corvane.setProcessChannelMode(QProcess::SeparateChannels);

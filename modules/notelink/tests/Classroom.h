@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <testkit/ProcessOwner.h>
+
 #include "IotcoredProcess.h"
 
 namespace classroom {
@@ -130,26 +132,20 @@ class Corvane
 public:
     bool start(const QString &appDir)
     {
+        m_owner.own(&m_process);
         m_process.setWorkingDirectory(appDir);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(appDir + "/Corvane", QStringList());
         return m_process.waitForStarted(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    // With whatever Corvane started below itself.
+    void stop() { m_owner.endAll(5000); }
     ~Corvane() { stop(); }
 
 private:
     QProcess m_process;
+    tw::testkit::ProcessOwner m_owner;
 };
 
 // Asks for the lesson list until the bridge answers (it may still be wiring up).

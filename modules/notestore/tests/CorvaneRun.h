@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <testkit/ProcessOwner.h>
+
 #include <functional>
 
 class CorvaneRun
@@ -24,6 +26,7 @@ public:
 
     CorvaneRun()
     {
+        m_owner.own(&m_process);
         m_strDir = QDir::current().absoluteFilePath(QStringLiteral("corvane-app"));
         QDir().mkpath(m_strDir);
         QFile::remove(m_strDir + "/Corvane");
@@ -34,7 +37,8 @@ public:
         QFile::remove(m_strDir + "/libNotedeck.so");
         QFile::link(QStringLiteral(NOTESTORE_DRIVER), m_strDir + "/libNotedeck.so");
     }
-    ~CorvaneRun() { stop(); }
+    // stop() with whatever Corvane started below itself.
+    ~CorvaneRun() { m_owner.endAll(8000); }
 
     // The IoT bridge joins the model and the driver (it talks to the service at the socket of
     // TARNWELL_IOTCORE_SOCKET).
@@ -139,6 +143,7 @@ private:
 
     QString m_strDir;
     QProcess m_process;
+    tw::testkit::ProcessOwner m_owner;
     QByteArray m_out;
     QList<Answer> m_answers;
     bool m_bReady = false;

@@ -12,7 +12,7 @@ target_link_libraries(notestore_event_driver PRIVATE tw_basemodule Qt5::Core)
 
 if(TARGET Corvane)
   tw_add_qtest(notestore_tst_module_corvane SOURCES tst_module_corvane.cpp CorvaneRun.h NotestoreClassroom.h
-    LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 240)
+    LIBS tw_notestore_core tw_peers_client tw_lockbox tw_testkit TIMEOUT 240)
   target_compile_definitions(notestore_tst_module_corvane PRIVATE
     NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
   add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
@@ -21,7 +21,7 @@ endif()
 # Devices flooding Corvane through iotcored: picture budget, bounded senders, stalled service.
 if(TARGET Corvane)
   tw_add_qtest(notestore_tst_module_flood SOURCES tst_module_flood.cpp CorvaneRun.h NotestoreClassroom.h
-    LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 300)
+    LIBS tw_notestore_core tw_peers_client tw_lockbox tw_testkit TIMEOUT 300)
   target_include_directories(notestore_tst_module_flood PRIVATE ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
   target_compile_definitions(notestore_tst_module_flood PRIVATE
     NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
@@ -44,7 +44,7 @@ if(TARGET Corvane)
       set(rounds 300)
     endif()
     tw_add_qtest(${name} SOURCES tst_module_kill.cpp CorvaneRun.h NotestoreClassroom.h
-      LIBS tw_notestore_core tw_lockbox tw_peers_client ${extra} TIMEOUT 1200)
+      LIBS tw_notestore_core tw_lockbox tw_peers_client tw_testkit ${extra} TIMEOUT 1200)
     target_compile_definitions(${name} PRIVATE KILL_ROUNDS=${rounds}
       NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
     add_dependencies(${name} Corvane Notestore notestore_event_driver)
@@ -74,7 +74,7 @@ if(TARGET Corvane)
         set(rounds 40)
       endif()
       tw_add_qtest(${name} SOURCES ${here}/tst_module_unsent.cpp ${here}/NotestoreClassroom.h
-        LIBS tw_notestore_core tw_lockbox tw_peers_client ${extra} TIMEOUT 1200)
+        LIBS tw_notestore_core tw_lockbox tw_peers_client tw_testkit ${extra} TIMEOUT 1200)
       target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/modules/notelink/tests
         ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
       target_compile_definitions(${name} PRIVATE UNSENT_ROUNDS=${rounds} TW_REAL_MODEL)

@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <testkit/ProcessOwner.h>
+
 #include <sys/stat.h>
 
 #ifndef UNSENT_ROUNDS
@@ -49,6 +51,7 @@ private:
     tw::peers::PeersProcess m_peers;
     IotcoredProcess m_iot;
     QProcess m_corvane;
+    tw::testkit::ProcessOwner m_owner;
     QString m_strAppDir;
 };
 
@@ -77,12 +80,13 @@ void TestModuleUnsent::initTestCase()
 
 void TestModuleUnsent::cleanupTestCase()
 {
-    killCorvane();
+    m_owner.endAll(0);
     m_iot.stop();
 }
 
 bool TestModuleUnsent::startCorvane()
 {
+    m_owner.own(&m_corvane);
     m_corvane.setWorkingDirectory(m_strAppDir);
     m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());

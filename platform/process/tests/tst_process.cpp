@@ -250,12 +250,13 @@ void TestProcess::processNameFromFixture_data()
 {
     QTest::addColumn<int>("pid");
     QTest::addColumn<QString>("name");
-    QTest::newRow("exe link") << 10 << "Corvane";
-    QTest::newRow("status when exe unreadable") << 11 << "corvane";
-    QTest::newRow("other program") << 12 << "other";
-    QTest::newRow("deleted program file") << 13 << "Corvane";
-    QTest::newRow("status name is not cut short") << 14 << "AVeryLongProgramName";
-    QTest::newRow("no such process") << 99 << "";
+    QTest::addColumn<QString>("file");
+    QTest::newRow("exe link") << 10 << "Corvane" << "/opt/Veyra/Tarnwell_V1.0.0.7/Corvane";
+    QTest::newRow("status when exe unreadable") << 11 << "corvane" << "";
+    QTest::newRow("other program") << 12 << "other" << "/usr/bin/other";
+    QTest::newRow("deleted program file") << 13 << "Corvane" << "/opt/old/Corvane";
+    QTest::newRow("status name is not cut short") << 14 << "AVeryLongProgramName" << "";
+    QTest::newRow("no such process") << 99 << "" << "";
 }
 
 static void writeFixture(const QString &root)
@@ -290,10 +291,12 @@ void TestProcess::processNameFromFixture()
 {
     QFETCH(int, pid);
     QFETCH(QString, name);
+    QFETCH(QString, file);
     QTemporaryDir tmp;
     writeFixture(tmp.path());
     setProcRoot(tmp.path().toStdString());
     QCOMPARE(QString::fromStdString(processName(pid)), name);
+    QCOMPARE(QString::fromStdString(programFile(pid)), file);
 }
 
 void TestProcess::findByNameInFixture()
@@ -301,6 +304,7 @@ void TestProcess::findByNameInFixture()
     QTemporaryDir tmp;
     writeFixture(tmp.path());
     setProcRoot(tmp.path().toStdString());
+    QCOMPARE(processes(), (std::vector<pid_t> { 10, 11, 12, 13, 14 }));
     QCOMPARE(findByName("CORVANE"), (std::vector<pid_t> { 10, 11, 13 }));
     QCOMPARE(findByName("other"), (std::vector<pid_t> { 12 }));
     QCOMPARE(findByName("Corvane.exe"), std::vector<pid_t>());
@@ -308,6 +312,7 @@ void TestProcess::findByNameInFixture()
 
     setProcRoot(tmp.filePath("missing").toStdString());
     QCOMPARE(findByName("Corvane"), std::vector<pid_t>());
+    QCOMPARE(processes(), std::vector<pid_t>());
 }
 
 void TestProcess::descendantsFromFixture()

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
 
@@ -47,6 +48,9 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QCOMPARE(countNear(screenshot(), toolbar, ball), 0);
 
     QProcess corvane;
+    // Ends Corvane and what it started however the test ends.
+    tw::testkit::ProcessOwner owner;
+    owner.own(&corvane);
     corvane.setProgram(kDir + "/Corvane");
     corvane.setWorkingDirectory(kDir);
     corvane.setProcessChannelMode(QProcess::ForwardedChannels);

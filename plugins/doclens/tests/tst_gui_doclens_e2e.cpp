@@ -1,6 +1,7 @@
 // The whole program on the 1920x1080 virtual display: Corvane with the real model, UI host,
 // toolbar and file viewer, a stand-in screenshot tool that also reports what the screen shows,
 // and a database seeded with stickers. Everything is driven with real pointer events.
+#include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
 
 #include <QDateTime>
@@ -102,6 +103,7 @@ private:
     QJsonObject subject(const QJsonObject &panel, const QString &text);
 
     QProcess m_corvane;
+    tw::testkit::ProcessOwner m_owner;
     QByteArray m_out;
     QStringList m_lines;
     QList<Seeded> m_seeded;
@@ -173,6 +175,7 @@ void TestDoclensEndToEnd::initTestCase()
     m_pOther->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pOther));
 
+    m_owner.own(&m_corvane);
     m_corvane.setProgram(kAppDir + "/Corvane");
     m_corvane.setWorkingDirectory(kAppDir);
     m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
@@ -187,8 +190,7 @@ void TestDoclensEndToEnd::initTestCase()
 
 void TestDoclensEndToEnd::cleanupTestCase()
 {
-    m_corvane.kill();
-    m_corvane.waitForFinished(5000);
+    m_owner.endAll(0);
     delete m_pOther;
     QSqlDatabase::removeDatabase("seed");
 }

@@ -6,6 +6,7 @@
 #include "PrefpaneTestSupport.h"
 #include "TopicSettings.h"
 
+#include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
 #include <tw/registry.h>
 
@@ -170,6 +171,9 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QCOMPARE(reddish(screenshot(), ribbon), 0);
 
     QProcess corvane;
+    // Ends Corvane and what it started however the test ends.
+    tw::testkit::ProcessOwner owner;
+    owner.own(&corvane);
     corvane.setProgram(kDir + "/Corvane");
     corvane.setWorkingDirectory(kDir);
     corvane.setStandardErrorFile(trace);

@@ -18,6 +18,7 @@
 
 #include "NotestoreClassroom.h"
 
+#include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
 
 // Helpers report failures themselves; the test function stops after a failed step.
@@ -173,6 +174,7 @@ private:
 
     tw::peers::PeersProcess m_peers;
     QProcess m_corvane;
+    tw::testkit::ProcessOwner m_owner;
     QByteArray m_corvaneErr;  // Corvane's standard error so far (also passed on to ours)
     std::unique_ptr<Backdrop> m_pBackdrop;
     QString m_strUrlLog;
@@ -196,6 +198,7 @@ void TestSnapgrabEndToEnd::initTestCase()
     QVERIFY(classroom::readJson("guidanceparas.json").value("tips").toObject().value("tipenable").toInt(-1) == 0);
     QVERIFY(classroom::writeJson("guidanceparas.json", QJsonObject{{"tips", QJsonObject{{"tipenable", 1}}}}));
     QVERIFY(m_peers.start());
+    m_owner.own(&m_corvane);
 
     connect(&m_corvane, &QProcess::readyReadStandardError, this, [this] {
         const QByteArray err = m_corvane.readAllStandardError();
@@ -231,13 +234,7 @@ void TestSnapgrabEndToEnd::init()
 
 void TestSnapgrabEndToEnd::cleanup()
 {
-    if (m_corvane.state() != QProcess::NotRunning) {
-        m_corvane.terminate();
-        if (!m_corvane.waitForFinished(5000)) {
-            m_corvane.kill();
-            m_corvane.waitForFinished(5000);
-        }
-    }
+    m_owner.endAll(5000);
     QTest::qWait(300);
 }
 

@@ -518,7 +518,14 @@ void TestSnapgrabPlugin::resultScreens()
     QVERIFY(c->toastWidget());
     QTRY_VERIFY(c->toastWidget()->isVisible());
     QCOMPARE(toastTexts().mid(toastTexts().size() - texts.size()), texts);
-    QVERIFY_REPAINTED(c->toastWidget());
+    // The countdown on its button moves on by itself every second, and may do so between the
+    // two pictures on a slow machine: the rest of the screen must match.
+    QPushButton *pCountDown = toastButton(button.isEmpty() ? QStringLiteral("关闭") : QStringLiteral("取消"));
+    QVERIFY(pCountDown);
+    QVERIFY(pCountDown->text().endsWith(QLatin1String("s)")));
+    tw::testkit::RepaintOptions ticking;
+    ticking.lstIgnored << QRect(pCountDown->mapTo(pCountDown->window(), QPoint(0, 0)), pCountDown->size());
+    QVERIFY_REPAINTED_WITH(c->toastWidget(), ticking);
 
     QPointer<QWidget> pToast = c->toastWidget();
     if (button.isEmpty()) {

@@ -58,6 +58,13 @@ bool isAlive(pid_t pid);
 void setProcRoot(const std::string &root);
 std::string procRoot();
 
+// Every pid in the process table, in ascending order.
+std::vector<pid_t> processes();
+
+// The path of the process's program file (<root>/<pid>/exe), without the " (deleted)" the kernel
+// adds once the file is gone; "" when it cannot be read.
+std::string programFile(pid_t pid);
+
 // The process's program name: the file name of <root>/<pid>/exe, else the Name: line of
 // <root>/<pid>/status; "" when neither can be read.
 std::string processName(pid_t pid);
