@@ -304,7 +304,7 @@ void TestProcess::findByNameInFixture()
     QTemporaryDir tmp;
     writeFixture(tmp.path());
     setProcRoot(tmp.path().toStdString());
-    QCOMPARE(processes(), (std::vector<pid_t> { 10, 11, 12, 13, 14 }));
+    QCOMPARE(processes(), (std::vector<pid_t> { 10, 11, 12, 13, 14, 15, 16 }));
     QCOMPARE(findByName("CORVANE"), (std::vector<pid_t> { 10, 11, 13 }));
     QCOMPARE(findByName("other"), (std::vector<pid_t> { 12 }));
     QCOMPARE(findByName("Corvane.exe"), std::vector<pid_t>());
