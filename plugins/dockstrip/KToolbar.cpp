@@ -173,7 +173,7 @@ void KToolbar::initUI()
     d->btnToolBall = new QPushButton(d->toolBall);
     d->btnToolBall->setObjectName(QStringLiteral("QPushButton_toolBall"));
     d->btnToolBall->setFixedSize(p.sizeToolBall);
-    d->btnToolBall->setStyleSheet(QStringLiteral("QPushButton{background: transparent;}"));
+    d->btnToolBall->setStyleSheet(QStringLiteral("QPushButton{background: transparent;border:none;}"));
     QIcon ballIcon;
     ballIcon.addFile(toolbarPicture(QStringLiteral("hid_appIcon.png")), QSize(), QIcon::Normal, QIcon::Off);
     d->btnToolBall->setIcon(ballIcon);
@@ -199,7 +199,7 @@ void KToolbar::initUI()
         btn->setObjectName(QStringLiteral("QPushButton_") + name);
         btn->setFixedSize(size);
         btn->setFlat(true);
-        btn->setStyleSheet(QStringLiteral("QPushButton{background: transparent;}"));
+        btn->setStyleSheet(QStringLiteral("QPushButton{background: transparent;border:none;}"));
         auto *l = new QHBoxLayout(btn);
         l->setSpacing(0);
         l->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +228,7 @@ void KToolbar::initUI()
     d->btnMore->setObjectName(QStringLiteral("QPushButton_more"));
     d->btnMore->setFixedSize(p.sizeMoreButton);
     d->btnMore->setFlat(true);
-    d->btnMore->setStyleSheet(QStringLiteral("QPushButton{background: transparent;}"));
+    d->btnMore->setStyleSheet(QStringLiteral("QPushButton{background: transparent;border:none;}"));
     auto *moreLayout = new QHBoxLayout(d->btnMore);
     moreLayout->setSpacing(0);
     moreLayout->setContentsMargins(0, 0, 0, 0);

@@ -101,7 +101,7 @@ void KCarouselZoomWidget::initBar()
     const QSize arrowSize(m_pageInfo.n[5], m_pageInfo.n[6]);
     m_pPrevBtn = new QPushButton(m_pBar);
     m_pPrevBtn->setObjectName(QStringLiteral("KCarouselZoomWidget_btn_previous"));
-    m_pPrevBtn->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0)"));
+    m_pPrevBtn->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);border:none;"));
     m_pPrevBtn->setFixedSize(arrowSize);
     setArrowState(m_pPrevBtn, m_nCount < 2 ? 0 : 1);
 
@@ -115,7 +115,7 @@ void KCarouselZoomWidget::initBar()
 
     m_pNextBtn = new QPushButton(m_pBar);
     m_pNextBtn->setObjectName(QStringLiteral("KCarouselZoomWidget_btn_next"));
-    m_pNextBtn->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0)"));
+    m_pNextBtn->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);border:none;"));
     m_pNextBtn->setFixedSize(arrowSize);
     setArrowState(m_pNextBtn, m_nCount < 2 ? 0 : 1);
 

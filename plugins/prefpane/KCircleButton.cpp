@@ -14,7 +14,7 @@ KCircleButton::KCircleButton(QWidget *parent)
     // The layout later makes it an ordinary child.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QPushButton{background-color:#00000000}"));
+    setStyleSheet(QStringLiteral("QPushButton{background-color:#00000000;border:none;}"));
 }
 
 void KCircleButton::setColor(QString strColor)

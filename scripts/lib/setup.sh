@@ -7,6 +7,9 @@ TW_PACKAGES="cmake ninja-build g++ pkg-config libbenchmark-dev qtbase5-dev
  libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins liblog4cxx-dev libcpprest-dev
  libcurl4-openssl-dev libssl-dev libapr1-dev libaprutil1-dev libmxml-dev uuid-dev xvfb xauth
  xdotool x11-apps imagemagick fontconfig fonts-dejavu-core fonts-wqy-microhei trayer"
+# The compositing manager of scripts/run's virtual display (translucent windows), and what
+# sets the background picture it draws (scripts/readme-pictures' lesson).
+TW_PACKAGES="$TW_PACKAGES xcompmgr hsetroot"
 # PCI name database for the graphics adapter names of Hostkit.
 TW_PACKAGES="$TW_PACKAGES libpci-dev"
 # The ring sound of Hostkit: an MP3 made at build time, and the decoder that plays it.

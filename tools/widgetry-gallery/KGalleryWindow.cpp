@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +32,20 @@ bool waitShown(QWidget *pWidget)
     for (int i = 0; i < 2; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return pWidget && pWidget->isVisible();
+}
+
+// A word-wrapped text that needs more lines than its label was given: its last lines are cut off.
+void reportCutTexts(const QString &strSample, QWidget *pSample)
+{
+    for (const QLabel *pLabel : pSample->findChildren<QLabel *>()) {
+        if (!pLabel->isVisible() || !pLabel->wordWrap() || pLabel->text().isEmpty())
+            continue;
+        const int nNeeded = pLabel->heightForWidth(pLabel->width());
+        if (nNeeded > pLabel->height()) {
+            std::fprintf(stderr, "walk: cut text in %s: \"%s\" is %dx%d, needs %d high\n", qPrintable(strSample),
+                         qPrintable(pLabel->text()), pLabel->width(), pLabel->height(), nNeeded);
+        }
+    }
 }
 } // namespace
 
@@ -164,7 +179,7 @@ void KGalleryWindow::reportShown()
                    .arg(pCurrent->height()));
 }
 
-int KGalleryWindow::walk()
+int KGalleryWindow::walk(const QString &strGrabDir)
 {
     int nFailed = 0;
     waitShown(this);
@@ -176,6 +191,10 @@ int KGalleryWindow::walk()
         if (pCurrent && waitShown(pCurrent)) {
             std::fprintf(stderr, "walk: shown %s %dx%d\n", qPrintable(sample.strName),
                          pCurrent->width(), pCurrent->height());
+            reportCutTexts(sample.strName, pCurrent);
+            const QString strFile = QDir(strGrabDir).filePath(sample.strName + QStringLiteral(".png"));
+            if (!strGrabDir.isEmpty() && !pCurrent->grab().save(strFile))
+                std::fprintf(stderr, "walk: cannot write %s\n", qPrintable(strFile));
         } else {
             std::fprintf(stderr, "walk: not shown %s\n", qPrintable(sample.strName));
             ++nFailed;

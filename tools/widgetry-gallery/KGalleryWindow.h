@@ -26,8 +26,10 @@ public:
 
     // Shows every sample in turn and reports each on standard error: "walk: showing NAME"
     // before it is made, "walk: shown NAME WxH" once its window is on screen (or "walk: not
-    // shown NAME"). Returns the number of samples that did not show.
-    int walk();
+    // shown NAME"), and "walk: cut text in NAME: ..." for a word-wrapped label too small for its
+    // text. Returns the number of samples that did not show. With a folder, each shown
+    // sample is also grabbed from the widget itself into <folder>/NAME.png.
+    int walk(const QString &strGrabDir = QString());
     // Once the current sample is on screen: "shown NAME at X,Y WxH" (screen coordinates) to
     // galleryLog, so that a test can click it where a person would.
     void reportShown();

@@ -3,6 +3,7 @@
 //   widgetry-gallery --widget NAME   opens that one directly
 //   widgetry-gallery --list          prints the names and ends (needs no display)
 //   widgetry-gallery --walk          shows every widget in turn and ends (for tests)
+//   widgetry-gallery --walk --grab DIR   and writes each widget's picture to DIR/NAME.png
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -40,7 +41,11 @@ int main(int argc, char *argv[])
         QStringLiteral("walk"), QStringLiteral("Show every widget in turn, report each and end."));
     parser.addOption(listOption);
     parser.addOption(widgetOption);
+    const QCommandLineOption grabOption(
+        QStringLiteral("grab"), QStringLiteral("With --walk: write each widget's picture to <folder>/NAME.png."),
+        QStringLiteral("folder"));
     parser.addOption(walkOption);
+    parser.addOption(grabOption);
     parser.process(*app);
 
     const GallerySampleList samples = allGallerySamples();
@@ -55,7 +60,7 @@ int main(int argc, char *argv[])
     window.resize(1600, 900);
     window.show();
     if (parser.isSet(walkOption))
-        return window.walk() == 0 ? 0 : 1;
+        return window.walk(parser.value(grabOption)) == 0 ? 0 : 1;
     if (parser.isSet(widgetOption) && !window.showSample(parser.value(widgetOption))) {
         QTextStream(stderr) << "widgetry-gallery: no widget named \"" << parser.value(widgetOption)
                             << "\"; --list prints the names\n";

@@ -39,7 +39,10 @@ QWidget *customToolBtnSample(QWidget *parent)
     const char *captions[] = {"图标在左", "文字在左", "文字在上", "图标在上", "只有底色"};
     for (int nPlace = ECBTP_TITLE_LEFT; nPlace <= ECBTP_NONE; ++nPlace) {
         auto *pIcon = new QLabel;
-        pIcon->setFixedSize(28, 28);
+        // Caption over picture: the centred column is as wide as its picture label (the box
+        // bounds itself to a fixed-width item), so that label spans the caption's line.
+        pIcon->setFixedSize(nPlace == ECBTP_TEXT_TOP ? 72 : 28, 28);
+        pIcon->setAlignment(Qt::AlignCenter);
         pIcon->setPixmap(QPixmap(picture("hid_toast_icon.png")).scaled(28, 28));
         auto *pButton = new KCustomToolBtn(pHost, QString::fromUtf8(captions[nPlace]), pIcon,
                                            ECustomButtonTextPlace(nPlace));
@@ -80,6 +83,8 @@ QWidget *stackWidgetSample(QWidget *parent)
                       pageLabel(QStringLiteral("3"), "#2874a6"), icon);
     pStack->setDirection(SWTP_LEFT);
     pStack->buildUI();
+    QObject::connect(pStack, &KStackWidget::sigCurrentChanged,
+                     [](int nIndex) { galleryLog(QStringLiteral("sigCurrentChanged(%1)").arg(nIndex)); });
     return pStack;
 }
 
@@ -105,8 +110,10 @@ QWidget *pointIndicatorSample(QWidget *parent)
                               QStringLiteral("4"), QStringLiteral("5")});
     pRow->setPointCount(5);
     // Clicking a point selects it.
-    QObject::connect(pRow, &KPointIndicatorWidget::sigItemClicked, pRow,
-                     [pRow](const QString &strText) { pRow->setCurrentIndex(strText.toInt() - 1); });
+    QObject::connect(pRow, &KPointIndicatorWidget::sigItemClicked, pRow, [pRow](const QString &strText) {
+        galleryLog(QStringLiteral("sigItemClicked(%1)").arg(strText));
+        pRow->setCurrentIndex(strText.toInt() - 1);
+    });
     return pRow;
 }
 
@@ -125,6 +132,8 @@ QWidget *pageViewSample(QWidget *parent)
                               QStringLiteral("4"), QStringLiteral("5")});
     pRow->setPointCount(5);
     QObject::connect(pView, &KPageView::sigCurrentPageChanged, pRow, &KPointIndicatorWidget::sltChangeCurrentIndex);
+    QObject::connect(pView, &KPageView::sigCurrentPageChanged,
+                     [](int nIndex) { galleryLog(QStringLiteral("sigCurrentPageChanged(%1)").arg(nIndex)); });
     pLayout->addWidget(pView, 0, Qt::AlignHCenter);
     pLayout->addWidget(pRow);
     return pHost;
@@ -140,6 +149,14 @@ QWidget *numChangeSample(QWidget *parent)
                                picture("hid_funSelectBarTextStyle_ok_dis.png"));
     pCounter->setNumRange(1, 6, 3);
     pCounter->setFixedWidth(400);
+    QObject::connect(pCounter, QOverload<>::of(&KNumChangeWidget::sigMinusBtnClicked),
+                     [] { galleryLog(QStringLiteral("sigMinusBtnClicked()")); });
+    QObject::connect(pCounter, QOverload<int>::of(&KNumChangeWidget::sigMinusBtnClicked),
+                     [](int nIndex) { galleryLog(QStringLiteral("sigMinusBtnClicked(%1)").arg(nIndex)); });
+    QObject::connect(pCounter, QOverload<>::of(&KNumChangeWidget::sigPlusBtnClicked),
+                     [] { galleryLog(QStringLiteral("sigPlusBtnClicked()")); });
+    QObject::connect(pCounter, QOverload<int>::of(&KNumChangeWidget::sigPlusBtnClicked),
+                     [](int nIndex) { galleryLog(QStringLiteral("sigPlusBtnClicked(%1)").arg(nIndex)); });
     return pCounter;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -55,6 +56,11 @@ QWidget *scrollArea(QWidget *parent)
     pContent->setFixedWidth(560); // wider than the area: both bars
     pContent->adjustSize();
     pArea->setWidget(pContent);
+    // The area has no signals of its own: its position is that of its scroll bars.
+    QObject::connect(pArea->horizontalScrollBar(), &QScrollBar::valueChanged,
+                     [](int nValue) { galleryLog(QStringLiteral("horizontal valueChanged(%1)").arg(nValue)); });
+    QObject::connect(pArea->verticalScrollBar(), &QScrollBar::valueChanged,
+                     [](int nValue) { galleryLog(QStringLiteral("vertical valueChanged(%1)").arg(nValue)); });
     return pArea;
 }
 
@@ -114,11 +120,18 @@ QWidget *rollingLabel(QWidget *parent)
     auto *pLabel = new KRollingBaseLabel(pHolder, QSize(640, 360), lstPaths, 0, QString());
     auto *pCaption = new QLabel(QStringLiteral("Picture 1 of 5: drag sideways, tap to report"), pHolder);
     QObject::connect(pLabel, &KRollingBaseLabel::sigChangeCurrentPage, pCaption, [pCaption](int n) {
+        galleryLog(QStringLiteral("sigChangeCurrentPage(%1)").arg(n));
         pCaption->setText(QStringLiteral("Picture %1 of 5").arg(n + 1));
     });
     QObject::connect(pLabel, &KRollingBaseLabel::sigClicked, pCaption, [pCaption](int n) {
+        galleryLog(QStringLiteral("sigClicked(%1)").arg(n));
         pCaption->setText(QStringLiteral("Tapped picture %1").arg(n + 1));
     });
+    QObject::connect(pLabel, &KRollingBaseLabel::sigAnimationRun,
+                     [](bool bStart, const QString &strTime, const QString &strPage) {
+                         galleryLog(QStringLiteral("sigAnimationRun(%1, \"%2\", \"%3\")")
+                                        .arg(galleryBool(bStart), strTime, strPage));
+                     });
     pLayout->addWidget(pLabel);
     pLayout->addWidget(pCaption);
     return pHolder;

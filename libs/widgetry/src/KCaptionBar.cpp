@@ -61,8 +61,8 @@ KCaptionBarPrivate::KCaptionBarPrivate(KCaptionBar *owner)
     m_pIcon = new QLabel(q);
     const QPixmap icon(m_strCaptionIcon);
     m_pIcon->setPixmap(icon);
-    if (!icon.isNull())
-        m_pIcon->setFixedSize(icon.size());
+    m_pIcon->setFixedSize(icon.size());
+    showIconWhenSet();
 
     auto makeGroup = [](int nSpacing, Qt::Alignment alignment) {
         QHBoxLayout *pLayout = new QHBoxLayout;
@@ -112,6 +112,11 @@ KCaptionBarPrivate::~KCaptionBarPrivate()
             *ppGroup = nullptr;
         releaseLater(m_pMainRow);
     }
+}
+
+void KCaptionBarPrivate::showIconWhenSet()
+{
+    m_pIcon->setVisible(m_bIconVisible && !m_pIcon->pixmap(Qt::ReturnByValue).isNull());
 }
 
 void KCaptionBarPrivate::applyIcons(KToolButton *pButton, const KCaptionIcons &icons, const QString &strData)
@@ -173,6 +178,7 @@ void KCaptionBar::setCaptionIconPath(const QString &path, const QSize &size)
 {
     d->m_strCaptionIcon = path;
     showScaledTo(d->m_pIcon, path, size);
+    d->showIconWhenSet();
 }
 
 void KCaptionBar::setCaptionTitle(const QString &title)
@@ -209,7 +215,8 @@ void KCaptionBar::setSpacting(int a, int b, int c)
 
 void KCaptionBar::setTitleIconVisible(bool visible)
 {
-    d->m_pIcon->setVisible(visible);
+    d->m_bIconVisible = visible;
+    d->showIconWhenSet();
 }
 
 void KCaptionBar::setTitleVisible(bool visible)

@@ -31,6 +31,8 @@ public:
     explicit KCaptionBarPrivate(KCaptionBar *q);
     ~KCaptionBarPrivate() override;
 
+    // The icon label takes room only when it shows a picture (and is not switched off).
+    void showIconWhenSet();
     void applyIcons(KToolButton *pButton, const KCaptionIcons &icons, const QString &strData);
 
     QHBoxLayout *m_pMainRow = nullptr;
@@ -62,6 +64,7 @@ public:
     bool m_bCloseVisible = true;
     bool m_bMinVisible = true;
     bool m_bMaxVisible = true;
+    bool m_bIconVisible = true;
     bool m_bBuilt = false;
     // Caller widgets may be deleted by their owners first: guarded.
     QList<QPair<QPointer<QWidget>, int>> m_lstItems;

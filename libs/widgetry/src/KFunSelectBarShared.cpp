@@ -71,7 +71,7 @@ void KFunSelectBarCommon::showOKEnabled()
 {
     m_pOKButton->setIcon(QIcon(m_strOKEnabledIcon));
     m_pOKButton->setAutoRaise(true);
-    m_pOKButton->setStyleSheet(QStringLiteral("background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;")
+    m_pOKButton->setStyleSheet(QStringLiteral("background-color:#00000000;border:none;color:%1;font-family:'微软雅黑';font-size:%2px;")
                                    .arg(m_strOKEnabledColor, QString::number(Screenmetrics::getFontSize(14))));
 }
 
@@ -90,7 +90,7 @@ void KFunSelectBarCommon::finishLayout(QHBoxLayout *pLayout)
                        "QToolButton::pressed{background-color:#00000000;color:%1;font-family:'微软雅黑';font-size:%2px;border:0px solid gray;}")
             .arg(m_strOKDisabledColor, strFont));
     m_pCancelButton->setStyleSheet(
-        QStringLiteral("background-color:#00000000;color:#333333;font-family:'微软雅黑';font-size:%1px;").arg(strFont));
+        QStringLiteral("background-color:#00000000;border:none;color:#333333;font-family:'微软雅黑';font-size:%1px;").arg(strFont));
 }
 
 void KFunSelectBarCommon::warn(QWidget *pBar, QWidget *pToastParent)

@@ -58,8 +58,14 @@ void KGridWidgetPrivate::placeItem(QWidget *pItem, int nIndex)
     m_pGridLayout->addWidget(pItem, nIndex / m_nColumn, nIndex % m_nColumn, 1, 1);
 }
 
+void KGridWidgetPrivate::dropDeletedItems()
+{
+    m_lstItems.removeAll(QPointer<QWidget>());
+}
+
 void KGridWidgetPrivate::relayout()
 {
+    dropDeletedItems();
     clearLayoutItems(m_pGridLayout);
     for (int i = 0; i < m_lstItems.size(); ++i)
         placeItem(m_lstItems.at(i), m_lstItems.indexOf(m_lstItems.at(i)));
@@ -108,6 +114,7 @@ void KGridWidget::setItemSize(QSize size)
 {
     d->m_itemSize = size;
     d->m_nItemHeight = size.height();
+    d->dropDeletedItems();
     if (size.width() != -1) {
         for (QWidget *pItem : qAsConst(d->m_lstItems))
             pItem->setFixedSize(size);
@@ -125,6 +132,7 @@ void KGridWidget::appendItem(QWidget *pItem)
 {
     if (!pItem)
         return;
+    d->dropDeletedItems();
     d->m_lstItems.append(pItem);
     // A widget appended twice keeps the place of its first occurrence.
     d->placeItem(pItem, d->m_lstItems.indexOf(pItem));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -21,10 +22,12 @@ public:
 
     void placeItem(QWidget *pItem, int nIndex);
     void relayout();
+    // The caller owns the items and may delete them: forget the ones that are gone.
+    void dropDeletedItems();
 
     QHBoxLayout *m_pOuterLayout = nullptr;
     QGridLayout *m_pGridLayout = nullptr;
-    QList<QWidget *> m_lstItems;
+    QList<QPointer<QWidget>> m_lstItems;
     QString m_strColor = QStringLiteral("#666666");
     QSize m_itemSize = QSize(-1, -1);
     int m_nColumn = 2;

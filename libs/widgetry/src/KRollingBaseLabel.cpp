@@ -73,8 +73,12 @@ QPixmap KRollingBaseLabel::loadPicture(int nIndex, bool bReplaceBroken)
 
 void KRollingBaseLabel::initMapLabel()
 {
-    if (m_lstPaths.isEmpty())
+    // No pictures: the labels are emptied, not left with the pictures of an earlier list.
+    if (m_lstPaths.isEmpty()) {
+        for (int nLabel = 0; nLabel < 3; ++nLabel)
+            m_pRing->showPicture(nLabel, QPixmap());
         return;
+    }
     for (int p = 0; p < 3; ++p)
         m_pRing->showPicture(m_pRing->order(p), loadPicture(m_lstIndexes.at(p), true));
 }

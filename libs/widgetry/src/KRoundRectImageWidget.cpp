@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 
@@ -89,12 +90,16 @@ void KRoundRectImageWidgetPrivate::stopTimerWhenIdle()
 
 void KRoundRectImageWidgetPrivate::sltTimerChangeTrigger()
 {
+    // A receiver of the end signals may delete the widget (and this record with it).
+    QPointer<KRoundRectImageWidget> guard(q);
     if (m_bZooming) {
         ++m_nZoomTick;
         if (m_nZoomTick >= m_nZoomTicks) {
             applySize(m_zoomToSize);
             m_bZooming = false;
             emit q->sigZoomFinished();
+            if (!guard)
+                return;
         } else {
             applySize(QSize(int(m_zoomFromSize.width() + m_fWidthStep * m_nZoomTick),
                             int(m_zoomFromSize.height() + m_fHeightStep * m_nZoomTick)));
@@ -110,6 +115,8 @@ void KRoundRectImageWidgetPrivate::sltTimerChangeTrigger()
             else
                 q->clearMask();
             emit q->sigRadiusFinished();
+            if (!guard)
+                return;
         } else {
             m_fCurrentRadius = m_nRadiusFrom + m_fRadiusStep * m_nRadiusTick;
         }

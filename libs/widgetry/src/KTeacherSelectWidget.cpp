@@ -10,7 +10,8 @@
 
 WIDGETRY_DEFINE_LOGGER();
 
-#define TEACHER_METHOD(name) QT_STRINGIFY(WIDGETRY_NAMESPACE) "::KTeacherSelectWidget::" name
+// The trace names the namespace by its macro's name, as the marquee's traces do.
+#define TEACHER_METHOD(name) "WIDGETRY_NAMESPACE::KTeacherSelectWidget::" name
 
 namespace WIDGETRY_NAMESPACE {
 

@@ -19,7 +19,7 @@ KVerPhotoPushButton::KVerPhotoPushButton(QWidget *parent)
     setFixedSize(Screenmetrics::getRatioValue(100), Screenmetrics::getRatioValue(170));
     setObjectName(QStringLiteral("QPushButton_pushbutton"));
     setWindowFlags(Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("QWidget#QPushButton_pushbutton{background-color:transparent;}"));
+    setStyleSheet(QStringLiteral("QWidget#QPushButton_pushbutton{background-color:transparent;border:none;}"));
 
     m_pColumn = new QVBoxLayout;
     m_pColumn->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <log4cxx/fileappender.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/patternlayout.h>
+#include <memory>
+
 #include <testkit/AnimationClock.h>
 #include <testkit/RepaintCheck.h>
 #include <testkit/WidgetPixels.h>
@@ -146,6 +151,7 @@ private slots:
     void teacherSelect();
     void teacherIntervals_data();
     void teacherIntervals();
+    void teacherTraceTexts();
 
     void tickRing_data();
     void tickRing();
@@ -960,6 +966,35 @@ void TestAnimations::teacherIntervals()
     QCOMPARE(timerOf(pRecord, "tmr_teacherArm")->interval(), nArmInterval);
     QCOMPARE(timerOf(pRecord, "tmr_teacherHead")->interval(), nHeadInterval);
     QCOMPARE(teacher.getSelectAnimationInterval(), nSelect >= 0 ? nSelect : 200);
+}
+
+// The trace lines of the library's log name the methods as the system's texts do.
+void TestAnimations::teacherTraceTexts()
+{
+    QTemporaryDir dir;
+    const QString strLog = dir.filePath(QStringLiteral("teacher.log"));
+    auto appender = std::make_shared<log4cxx::FileAppender>(
+        std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR("%m%n")), strLog.toStdString(), false);
+    const auto logger = log4cxx::Logger::getLogger(Screenmetrics::getInstance()->getLogName().toStdString());
+    logger->addAppender(appender);
+    {
+        KTeacherSelectWidget teacher;
+        teacher.setSwayRange(7);
+    }
+    logger->removeAppender(appender);
+    appender->close();
+    QFile log(strLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lstLines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lstLines, (QStringList{
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::KTeacherSelectWidget in ******"),
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::KTeacherSelectWidget out ******"),
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::setSwayRange in ******"),
+                           QStringLiteral("SwayRange is: 7"),
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::setSwayRange out ******"),
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::~KTeacherSelectWidget in ******"),
+                           QStringLiteral("******WIDGETRY_NAMESPACE::KTeacherSelectWidget::~KTeacherSelectWidget out ******"),
+                       }));
 }
 
 void TestAnimations::tickRing_data()

@@ -99,6 +99,7 @@ private slots:
     void captionDrag();
     void captionAddBtnTwice();
     void captionFreesUnbuiltButtons();
+    void captionIconTakesRoomOnlyWithPicture();
 
     void textBarSelection();
     void textBarWarningToast();
@@ -282,6 +283,43 @@ void TestBars::captionFreesUnbuiltButtons()
         QVERIFY(pButton && !pButton->parent());
     }
     QTRY_VERIFY(pButton.isNull());
+}
+
+// Without a picture the icon label takes no room: the title starts at the bar's margin.
+void TestBars::captionIconTakesRoomOnlyWithPicture()
+{
+    QTemporaryDir dir;
+    const QString strIcon = writeFlat(dir, QStringLiteral("icon.png"), Qt::red);
+    QWidget window;
+    window.resize(600, 60);
+    auto *pLayout = new QHBoxLayout(&window);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    auto *pBar = new KCaptionBar(&window);
+    pBar->setCaptionTitle(QStringLiteral("课堂"));
+    pBar->buildCationBar();
+    pLayout->addWidget(pBar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLabel *pTitle = pBar->findChild<QLabel *>(QStringLiteral("lbl_title"));
+    QTRY_COMPARE(pTitle->x(), 10);
+
+    pBar->setCaptionIconPath(strIcon, QSize(16, 16));
+    QLabel *pIcon = nullptr;
+    for (QLabel *pLabel : pBar->findChildren<QLabel *>()) {
+        if (pLabel != pTitle && pLabel->isVisible())
+            pIcon = pLabel;
+    }
+    QVERIFY(pIcon);
+    QCOMPARE(pIcon->size(), QSize(16, 16));
+    QTRY_COMPARE(pTitle->x(), 10 + 16 + 10);
+
+    pBar->setTitleIconVisible(false);
+    QTRY_COMPARE(pTitle->x(), 10);
+    pBar->setTitleIconVisible(true);
+    QTRY_COMPARE(pTitle->x(), 10 + 16 + 10);
+    // A picture that does not load is no icon either.
+    pBar->setCaptionIconPath(dir.filePath(QStringLiteral("missing.png")), QSize(16, 16));
+    QTRY_COMPARE(pTitle->x(), 10);
 }
 
 void TestBars::textBarSelection()

@@ -128,6 +128,7 @@ private slots:
     void picturesFittedIntoPage();
     void emptyStates_data();
     void emptyStates();
+    void refreshWithEmptyListEmptiesPages();
     void ringDurations_data();
     void ringDurations();
 
@@ -426,6 +427,27 @@ void TstWidgetryPagers::emptyStates()
         QCOMPARE(clicked.count(), 0);
     else
         QCOMPARE(clicked.first().first().toInt(), tapReports);
+}
+
+// A caller that has no pictures any more hands an empty list: the old pictures go.
+void TstWidgetryPagers::refreshWithEmptyListEmptiesPages()
+{
+    LabelFixture f(2);
+    QVERIFY(f.exposed());
+    QVERIFY(restsAt(f.label, f.pictures, 2));
+
+    f.label.refreshImage({}, 0);
+    for (int x : {-W, 0, W})
+        QCOMPARE(shownColour(pageAt(f.label, x)), QColor());
+    const QImage shown = f.label.grab().toImage();
+    QVERIFY(shown.pixelColor(W / 2, kPage.height() / 2) != f.pictures.lstColours.at(2));
+
+    // Nothing to page through; a new list shows again.
+    QSignalSpy changed(&f.label, &KRollingBaseLabel::sigChangeCurrentPage);
+    f.label.changePage(true);
+    QCOMPARE(changed.count(), 0);
+    f.label.refreshImage(f.pictures.lstPaths, 1);
+    QVERIFY(restsAt(f.label, f.pictures, 1));
 }
 
 void TstWidgetryPagers::ringDurations_data()

@@ -1,5 +1,6 @@
 // Rounded animated picture: radius, size, geometry and position animations end on their
 // targets with their signals and stop the step timer; painting checked by pixels.
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,6 +26,8 @@ private slots:
     void sizeZoom();
     void geometryZoomEndsOnTarget();
     void moveEndsOnTarget();
+    void receiverMayDeleteTheWidget_data();
+    void receiverMayDeleteTheWidget();
     void painting_data();
     void painting();
 };
@@ -159,6 +162,53 @@ void TestRoundRectImageWidget::moveEndsOnTarget()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 1500);
     QCOMPARE(widget.pos(), QPoint(517, 333));
     QCOMPARE(widget.size(), QSize(60, 60));
+}
+
+void TestRoundRectImageWidget::receiverMayDeleteTheWidget_data()
+{
+    QTest::addColumn<QString>("animation");
+    QTest::newRow("size zoom") << "size";
+    QTest::newRow("radius") << "radius";
+    QTest::newRow("size zoom and radius together") << "both";
+    QTest::newRow("geometry zoom") << "geometry";
+    QTest::newRow("move") << "move";
+}
+
+// As a caller: the flying picture is deleted by the slot its end signal reaches (a direct
+// connection), and the program goes on.
+void TestRoundRectImageWidget::receiverMayDeleteTheWidget()
+{
+    QFETCH(QString, animation);
+    QWidget host;
+    host.resize(400, 400);
+    QPointer<KRoundRectImageWidget> pWidget = new KRoundRectImageWidget(&host);
+    pWidget->setGeometry(150, 150, 60, 60);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    int nDeletes = 0;
+    auto deleteIt = [&pWidget, &nDeletes] {
+        ++nDeletes;
+        delete pWidget.data();
+    };
+    if (animation == QLatin1String("size") || animation == QLatin1String("geometry") || animation == QLatin1String("both"))
+        connect(pWidget.data(), &KRoundRectImageWidget::sigZoomFinished, this, deleteIt, Qt::DirectConnection);
+    if (animation == QLatin1String("radius"))
+        connect(pWidget.data(), &KRoundRectImageWidget::sigRadiusFinished, this, deleteIt, Qt::DirectConnection);
+    if (animation == QLatin1String("move"))
+        connect(pWidget.data(), &KRoundRectImageWidget::sigMoveFinished, this, deleteIt, Qt::DirectConnection);
+
+    if (animation == QLatin1String("size") || animation == QLatin1String("both"))
+        pWidget->startZoomAnimation(QSize(60, 60), QSize(100, 100), 200);
+    if (animation == QLatin1String("radius") || animation == QLatin1String("both"))
+        pWidget->startRoundAnimation(4, 20, animation == QLatin1String("both") ? 400 : 200);
+    if (animation == QLatin1String("geometry"))
+        pWidget->startZoomAnimation(QRect(150, 150, 60, 60), QRect(100, 100, 160, 160), 200);
+    if (animation == QLatin1String("move"))
+        pWidget->startMoveAnimation(QPoint(150, 150), QPoint(20, 20), 200);
+    QTRY_VERIFY_WITH_TIMEOUT(pWidget.isNull(), 3000);
+    // Timers and animations of the deleted widget have nothing left to run.
+    QTest::qWait(200);
+    QCOMPARE(nDeletes, 1);
 }
 
 void TestRoundRectImageWidget::painting_data()

@@ -145,6 +145,8 @@ private slots:
     void gridPositions();
     void gridRemoveAndResize();
     void gridRemoveAllKeepsWidgets();
+    void gridForgetsItemsTheCallerDeleted_data();
+    void gridForgetsItemsTheCallerDeleted();
     void gridScrollsInsideArea();
 };
 
@@ -659,6 +661,50 @@ void TstWidgetryScrollArea::gridRemoveAllKeepsWidgets()
     QWidget *pNew = makeItems(nullptr, 1).first();
     grid.appendItem(pNew);
     QCOMPARE(cellsOf(grid, {pNew}), (QList<QPoint>{{0, 0}}));
+}
+
+void TstWidgetryScrollArea::gridForgetsItemsTheCallerDeleted_data()
+{
+    QTest::addColumn<QString>("next"); // what the caller does after deleting the second item
+    QTest::newRow("set the column count") << "setColumn";
+    QTest::newRow("remove another item") << "removeItem";
+    QTest::newRow("set the item size") << "setItemSize";
+    QTest::newRow("append an item") << "appendItem";
+}
+
+// The grid does not own its items: a caller deletes one and goes on using the grid.
+void TstWidgetryScrollArea::gridForgetsItemsTheCallerDeleted()
+{
+    QFETCH(QString, next);
+    KGridWidget grid;
+    grid.setFixedSize(600, 400);
+    grid.setItemSize(QSize(40, 30));
+    QList<QWidget *> lstItems = makeItems(nullptr, 5);
+    for (QWidget *pItem : lstItems)
+        grid.appendItem(pItem);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    delete lstItems.takeAt(1);
+    if (next == QLatin1String("setColumn")) {
+        grid.setColumn(3);
+        QCOMPARE(cellsOf(grid, lstItems), (QList<QPoint>{{0, 0}, {0, 1}, {0, 2}, {1, 0}}));
+    } else if (next == QLatin1String("removeItem")) {
+        grid.removeItem({lstItems.at(0)});
+        QCOMPARE(cellsOf(grid, lstItems.mid(1)), (QList<QPoint>{{0, 0}, {0, 1}, {1, 0}}));
+    } else if (next == QLatin1String("setItemSize")) {
+        grid.setItemSize(QSize(50, 20));
+        for (QWidget *pItem : lstItems)
+            QCOMPARE(pItem->size(), QSize(50, 20));
+        grid.setColumn(2);
+        QCOMPARE(cellsOf(grid, lstItems), (QList<QPoint>{{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    } else {
+        QWidget *pNew = makeItems(nullptr, 1).first();
+        grid.appendItem(pNew);
+        // The gap closes at the next layout: the new item follows the four left.
+        grid.setColumn(2);
+        QCOMPARE(cellsOf(grid, lstItems << pNew), (QList<QPoint>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}}));
+    }
 }
 
 void TstWidgetryScrollArea::gridScrollsInsideArea()

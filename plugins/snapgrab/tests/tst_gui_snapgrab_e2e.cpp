@@ -471,6 +471,25 @@ void TestSnapgrabEndToEnd::cancelStoresNothing()
     STEP(openCapture());
     const QColor cancel = pictureColour(TW_BIN_DIR "/../pictures/Widgetry/images/images1920_1080/hid_funSelectBarIconTextStyle_cancel.png");
     QVERIFY(cancel.isValid());
+    // "取消" draws no box of its own: beside its icon (18 pixels each side of it inside the
+    // button) shows the bar, as beside the OK button's icon.
+    QRect cancelIcon;
+    QRect okIcon;
+    QTRY_VERIFY_WITH_TIMEOUT((cancelIcon = findOnScreen(cancel, kScreen, 60)).isValid(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((okIcon = findOnScreen(appPicture("Snapgrab/hid_screenshot_send_dis.png"), kScreen, 60)).isValid(), 5000);
+    {
+        const QImage shot = screenshot();
+        const QColor bar = shot.pixelColor(okIcon.right() + 10, okIcon.center().y());
+        const int nMargin = 2 * 12 * cancelIcon.height();
+        const int nBar = countNear(shot, QRect(cancelIcon.left() - 16, cancelIcon.top(), 12, cancelIcon.height()), bar)
+            + countNear(shot, QRect(cancelIcon.right() + 5, cancelIcon.top(), 12, cancelIcon.height()), bar);
+        if (nBar != nMargin)
+            shot.save(QStringLiteral("cancel-box.png"));
+        QVERIFY2(nBar == nMargin, qPrintable(QStringLiteral("%1 of %2 pixels beside \"取消\" show the bar (%3)")
+                                                 .arg(nBar)
+                                                 .arg(nMargin)
+                                                 .arg(bar.name())));
+    }
     STEP(clickPicture(cancel));
     QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 5000);
     QTest::qWait(1500);

@@ -1,13 +1,18 @@
 // The gallery program as a developer starts it: the names it lists against the widget classes
-// the library's public headers export, and a walk over every sample on the virtual display
-// that must neither crash nor print warnings beyond those the widgets' own style texts cause.
+// the library's public headers export, a walk over every sample on the virtual display that
+// must neither crash nor print warnings beyond those the widgets' own style texts cause, and
+// each sample's own picture looked at for black that its widget does not draw.
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -98,6 +103,54 @@ bool isExpected(const QString &strSample, const QString &strLine)
     return false;
 }
 
+// Samples whose widget draws dark on purpose, and where (fractions of the sample's picture).
+// Every other sample must show no opaque black area: a button or panel that comes out black
+// is a style text the default style draws otherwise than the widget means.
+struct DarkArea
+{
+    QString strSample;
+    QRectF area;
+    QString strWhy;
+};
+
+const QList<DarkArea> &darkAreas()
+{
+    static const QList<DarkArea> lst = {
+        {QStringLiteral("KSearchlightWidget"), QRectF(0, 0, 1, 1), QStringLiteral("darkens all it covers but its light")},
+    };
+    return lst;
+}
+
+// Opaque and nearly black.
+bool isBlack(QRgb rgb)
+{
+    return qAlpha(rgb) == 255 && qRed(rgb) < 40 && qGreen(rgb) < 40 && qBlue(rgb) < 40;
+}
+
+// The first square of nSide × nSide black pixels outside the allowed areas, or an empty rectangle.
+// Lines of text and thin outlines are narrower than such a square; a filled panel is not.
+QRect blackSquare(const QImage &picture, const QList<QRect> &lstAllowed, int nSide)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width();
+    QVector<int> previous(w + 1, 0);
+    QVector<int> current(w + 1, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pLine = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            bool bBlack = isBlack(pLine[x]);
+            for (const QRect &allowed : lstAllowed)
+                bBlack = bBlack && !allowed.contains(x, y);
+            // Side of the largest black square ending at (x, y).
+            current[x + 1] = bBlack ? 1 + std::min({previous[x], previous[x + 1], current[x]}) : 0;
+            if (current[x + 1] >= nSide)
+                return QRect(x - nSide + 1, y - nSide + 1, nSide, nSide);
+        }
+        std::swap(previous, current);
+    }
+    return QRect();
+}
+
 } // namespace
 
 class TestWidgetryGallery : public QObject
@@ -108,6 +161,8 @@ private slots:
     void listsEveryExportedWidgetWithoutADisplay();
     void walkShowsEverySampleWithoutUnexpectedWarnings();
     void unknownWidgetNameIsRefused();
+    void samplesShowNoBlackTheirWidgetsDoNotDraw_data();
+    void samplesShowNoBlackTheirWidgetsDoNotDraw();
     void clickingASampleReportsItsSignal_data();
     void clickingASampleReportsItsSignal();
 };
@@ -166,6 +221,8 @@ void TestWidgetryGallery::walkShowsEverySampleWithoutUnexpectedWarnings()
             strCurrent = strLine.mid(14);
         } else if (strLine.startsWith(QLatin1String("walk: shown "))) {
             lstShown << strLine.mid(12).section(QLatin1Char(' '), 0, 0);
+        } else if (strLine.startsWith(QLatin1String("walk: cut text in "))) {
+            lstUnexpected << strLine; // a word-wrapped text whose last lines do not show
         } else if (warning.match(strLine).hasMatch() && !isExpected(strCurrent, strLine)) {
             lstUnexpected << QStringLiteral("[%1] %2").arg(strCurrent.isEmpty() ? QStringLiteral("start") : strCurrent, strLine);
         }
@@ -173,6 +230,57 @@ void TestWidgetryGallery::walkShowsEverySampleWithoutUnexpectedWarnings()
     QVERIFY2(lstUnexpected.isEmpty(), qPrintable(lstUnexpected.join('\n')));
     QCOMPARE(lstShown, lstNames);
     QVERIFY2(walk.nExitCode == 0, qPrintable(strLast));
+}
+
+void TestWidgetryGallery::samplesShowNoBlackTheirWidgetsDoNotDraw_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QList<QRectF>>("dark");
+
+    static QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult walk = runGallery({QStringLiteral("--walk"), QStringLiteral("--grab"), dir.path()},
+                                      QProcessEnvironment::systemEnvironment(), 240000);
+    QVERIFY2(walk.status == QProcess::NormalExit && walk.nExitCode == 0, qPrintable(walk.strErr.right(2000)));
+    const RunResult list = runGallery({QStringLiteral("--list")}, QProcessEnvironment::systemEnvironment(), 60000);
+    const QStringList lstNames = list.strOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lstNames.isEmpty());
+    for (const auto &entry : darkAreas())
+        QVERIFY2(lstNames.contains(entry.strSample), qPrintable(entry.strSample));
+    for (const QString &strName : lstNames) {
+        QList<QRectF> lstDark;
+        for (const auto &entry : darkAreas()) {
+            if (entry.strSample == strName)
+                lstDark << entry.area;
+        }
+        QTest::newRow(qPrintable(strName)) << strName << dir.filePath(strName + QStringLiteral(".png")) << lstDark;
+    }
+}
+
+// Each sample as its widget paints it (grabbed from the widget, so no compositing manager is
+// needed): no opaque black square larger than a stroke of text, except where the widget's own
+// look is dark.
+void TestWidgetryGallery::samplesShowNoBlackTheirWidgetsDoNotDraw()
+{
+    QFETCH(QString, sample);
+    QFETCH(QString, picture);
+    QFETCH(QList<QRectF>, dark);
+    const QImage image(picture);
+    QVERIFY2(!image.isNull(), qPrintable(picture));
+    QList<QRect> lstAllowed;
+    for (const QRectF &area : dark) {
+        lstAllowed << QRect(int(area.x() * image.width()), int(area.y() * image.height()),
+                            int(std::ceil(area.width() * image.width())), int(std::ceil(area.height() * image.height())));
+    }
+    const QRect black = blackSquare(image, lstAllowed, 12);
+    QVERIFY2(black.isEmpty(), qPrintable(QStringLiteral("%1 (%2x%3) is black at %4,%5; picture: %6")
+                                             .arg(sample)
+                                             .arg(image.width())
+                                             .arg(image.height())
+                                             .arg(black.x())
+                                             .arg(black.y())
+                                             .arg(picture)));
 }
 
 void TestWidgetryGallery::unknownWidgetNameIsRefused()
@@ -193,6 +301,10 @@ void TestWidgetryGallery::clickingASampleReportsItsSignal_data()
     QTest::newRow("push button: clean click") << "KPushButton_V2" << QPointF(0.5, 0.8) << "isClickedEvent() true";
     QTest::newRow("push button: press in the top band") << "KPushButton_V2" << QPointF(0.5, 0.2) << "isClickedEvent() false";
     QTest::newRow("list item row") << "KLIconRTitleWidget" << QPointF(0.3, 0.5) << "row clicked";
+    QTest::newRow("point indicator: the third point") << "KPointIndicatorWidget" << QPointF(0.5, 0.5) << "sigItemClicked(3)";
+    QTest::newRow("counter: plus") << "KNumChangeWidget" << QPointF(0.95, 0.5) << "sigPlusBtnClicked(4)";
+    QTest::newRow("tab stack: the second tab") << "KStackWidget" << QPointF(0.075, 0.187) << "sigCurrentChanged(1)";
+    QTest::newRow("rolling label: a tap") << "KRollingBaseLabel" << QPointF(0.5, 0.4) << "sigClicked(0)";
 }
 
 // As a person: the program on the virtual display, a real pointer click (xdotool), and the

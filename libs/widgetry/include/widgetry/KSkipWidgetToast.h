@@ -48,6 +48,7 @@ public:
     void setTips1(const QString &text, bool visible);
     void setTips2(const QString &text, bool visible);
     void setCheckBoxInfo(const QString &text, bool visible);
+    // The check box's state as shown.
     Qt::CheckState getCheckState() const;
     void setLineEditPlaceHolderText(QString text, bool visible, bool bPassword);
     QString getLineEditText() const;
