@@ -503,6 +503,7 @@ void TestService::transferCutOffByTeardownKeepsState_data()
     QTest::newRow("new, upload stalls") << -1 << "storage";
     QTest::newRow("new, report stalls") << -1 << "device";
     QTest::newRow("resend of 3, upload stalls") << 3 << "storage";
+    QTest::newRow("resend of 3, report stalls") << 3 << "device";
     QTest::newRow("resend of 4, report stalls") << 4 << "device";
     QTest::newRow("resend of 0, upload stalls") << 0 << "storage";
 }
