@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <chrono>
+
 #include "ModuleEventRecord.h"
 
 const char *const Notelink::Channel = "KStickerSDKServer8218C908DF154EC987EF875FAD014F93";
@@ -32,9 +34,12 @@ Notelink::Notelink(QObject *parent)
 
 Notelink::~Notelink()
 {
-    // Sends still waiting are dropped; one in progress ends first.
+    // The model's last answers (refusals at teardown among them) get a short while to go out;
+    // what still waits then is dropped, and a send in progress ends first.
     {
-        std::lock_guard<std::mutex> lock(m_sendMutex);
+        std::unique_lock<std::mutex> lock(m_sendMutex);
+        m_sendWake.wait_for(lock, std::chrono::milliseconds(TeardownSendMs),
+                            [this] { return m_queSend.empty() && !m_bSendBusy; });
         m_bStopSending = true;
         m_queSend.clear();
     }
@@ -151,9 +156,12 @@ void Notelink::sendLoop()
             return;
         const std::pair<std::string, std::string> send = std::move(m_queSend.front());
         m_queSend.pop_front();
+        m_bSendBusy = true;
         lock.unlock();
         // The result of the send is not used: nothing is retried.
         m_pIotClient->sendMessage(send.first, send.second);
         lock.lock();
+        m_bSendBusy = false;
+        m_sendWake.notify_all();
     }
 }

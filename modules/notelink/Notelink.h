@@ -35,6 +35,8 @@ public:
     // Devices remembered for the lesson list, and sends waiting for the IoT service.
     static const int SenderLimit = 64;
     static const int SendQueueLimit = 256;
+    // How long teardown lets waiting sends go out.
+    static const int TeardownSendMs = 2000;
     // Device texts longer than this are cut in the log (with their length).
     static const int LoggedTextLimit = 300;
 
@@ -69,6 +71,7 @@ private:
     std::deque<std::pair<std::string, std::string>> m_queSend;
     quint64 m_nDroppedSends = 0;
     bool m_bStopSending = false;
+    bool m_bSendBusy = false;
     std::thread m_sendThread;
 
     log4cxx::LoggerPtr m_logger;

@@ -11,8 +11,121 @@
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/propertyconfigurator.h>
+#include <log4cxx/rolling/action.h>
+#include <log4cxx/rolling/rollingfileappender.h>
+#include <log4cxx/rolling/rollingpolicy.h>
+#include <log4cxx/rolling/rolloverdescription.h>
 #include <log4cxx/spi/loggerrepository.h>
 #include <log4cxx/helpers/transcoder.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace helpers = log4cxx::helpers;
+namespace rolling = log4cxx::rolling;
+namespace spi = log4cxx::spi;
+using log4cxx::LogString;
+
+// log4cxx's class registration for the two classes below, without entering them in its
+// registry by name: configuration files cannot name them.
+#define TW_LOG4CXX_CLASS(object)                                                                        \
+    const helpers::Class &object::getClass() const { return getStaticClass(); }                          \
+    const helpers::Class &object::getStaticClass()                                                       \
+    {                                                                                                     \
+        static Clazz##object theClass;                                                                    \
+        return theClass;                                                                                  \
+    }                                                                                                     \
+    const helpers::ClassRegistration &object::registerClass()                                            \
+    {                                                                                                     \
+        static helpers::ClassRegistration registration(object::getStaticClass);                          \
+        return registration;                                                                              \
+    }
+
+// Creates the file owner-only, or makes an existing one so; the appender then opens it as it
+// stands, whatever the umask.
+void makeOwnerOnly(const LogString &path)
+{
+    std::string strPath;
+    helpers::Transcoder::encode(path, strPath);
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
+
+// Runs the policy's own roll-over step (renames), then prepares the new active file.
+class PrivateFileAction : public rolling::Action
+{
+public:
+    DECLARE_ABSTRACT_LOG4CXX_OBJECT(PrivateFileAction)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(PrivateFileAction)
+    LOG4CXX_CAST_ENTRY_CHAIN(rolling::Action)
+    END_LOG4CXX_CAST_MAP()
+
+    PrivateFileAction(rolling::ActionPtr inner, LogString file) : m_inner(std::move(inner)), m_file(std::move(file)) {}
+
+    bool execute(helpers::Pool &pool) const override
+    {
+        const bool ok = !m_inner || m_inner->execute(pool);
+        makeOwnerOnly(m_file);
+        return ok;
+    }
+
+private:
+    rolling::ActionPtr m_inner;
+    LogString m_file;
+};
+
+TW_LOG4CXX_CLASS(PrivateFileAction)
+
+// Wraps the rolling policy of an appender: every file it opens after a roll-over is 0600, like
+// the one configure() found, without touching the process umask.
+class PrivateRollingPolicy : public rolling::RollingPolicy
+{
+public:
+    DECLARE_ABSTRACT_LOG4CXX_OBJECT(PrivateRollingPolicy)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(PrivateRollingPolicy)
+    LOG4CXX_CAST_ENTRY(rolling::RollingPolicy)
+    LOG4CXX_CAST_ENTRY(spi::OptionHandler)
+    END_LOG4CXX_CAST_MAP()
+
+    explicit PrivateRollingPolicy(rolling::RollingPolicyPtr inner) : m_inner(std::move(inner)) {}
+
+    void activateOptions(helpers::Pool &pool) override { m_inner->activateOptions(pool); }
+    void setOption(const LogString &option, const LogString &value) override { m_inner->setOption(option, value); }
+
+    rolling::RolloverDescriptionPtr initialize(const LogString &file, bool append, helpers::Pool &pool) override
+    {
+        return wrap(m_inner->initialize(file, append, pool));
+    }
+    rolling::RolloverDescriptionPtr rollover(const LogString &file, bool append, helpers::Pool &pool) override
+    {
+        return wrap(m_inner->rollover(file, append, pool));
+    }
+
+private:
+    static rolling::RolloverDescriptionPtr wrap(const rolling::RolloverDescriptionPtr &description)
+    {
+        if (!description)
+            return description;
+        const LogString file = description->getActiveFileName();
+        return std::make_shared<rolling::RolloverDescription>(
+            file, description->getAppend(), std::make_shared<PrivateFileAction>(description->getSynchronous(), file),
+            description->getAsynchronous());
+    }
+
+    rolling::RollingPolicyPtr m_inner;
+};
+
+TW_LOG4CXX_CLASS(PrivateRollingPolicy)
+
+} // namespace
 
 namespace tw::log {
 
@@ -54,6 +167,12 @@ bool configure(const QString &propertiesFile)
                 log4cxx::helpers::Transcoder::encode(file->getFile(), strFile);
                 if (!strFile.empty())
                     paths::makePrivateFile(QFile::decodeName(QByteArray::fromStdString(strFile)));
+            }
+            // The files a roll-over opens later are made private too.
+            if (auto rolling = log4cxx::cast<log4cxx::rolling::RollingFileAppender>(appender)) {
+                const auto policy = rolling->getRollingPolicy();
+                if (policy && !std::dynamic_pointer_cast<PrivateRollingPolicy>(policy))
+                    rolling->setRollingPolicy(std::make_shared<PrivateRollingPolicy>(policy));
             }
         }
     }

@@ -44,11 +44,20 @@ KScreenshotViewController::KScreenshotViewController(QObject *parent)
 {
     initSubjectTypeInfo();
     initImageNameInfo();
+    // The plug-in itself goes only when its library is unloaded, after the display connection
+    // has closed: its windows must be gone by then.
+    if (QCoreApplication *pApp = QCoreApplication::instance())
+        connect(pApp, &QCoreApplication::aboutToQuit, this, &KScreenshotViewController::closeWindows);
 }
 
 KScreenshotViewController::~KScreenshotViewController()
 {
     // Lives until the process ends in the plug-in; tests and benchmarks end it earlier.
+    closeWindows();
+}
+
+void KScreenshotViewController::closeWindows()
+{
     unLoadFunSelectBarTextStyle();
     unLoadScreenshotTool();
     unScreenShotAnimation();

@@ -34,6 +34,8 @@ public:
     void showSendSuccessUI(QString strTitle, QString strTips);
     void showSendFailureUI(QString strWarning0, QString strWarning1, QString strTips, QString strButtonText);
     void activeTextBar();
+    // Closes every window of the capture (also when the application is about to quit).
+    void closeWindows();
 
     // What is on the screen now (null when absent), for the plug-in's tests and benchmarks.
     Widgetry::KScreenshotTool *screenshotTool() const { return m_pScreenshotTool; }

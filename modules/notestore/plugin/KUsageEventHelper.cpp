@@ -56,6 +56,13 @@ void KUsageEventHelper::init()
     reporter->report(QString::fromLatin1(kAppName), QStringLiteral("app_launch"), QJsonObject());
 }
 
+void KUsageEventHelper::endReporter()
+{
+    // The reporter's own teardown (a short grace for a post in progress, then a cancel) needs
+    // the HTTP client's threads, which the process's exit handlers take away.
+    Tracemark::destroyInstance();
+}
+
 void KUsageEventHelper::report(const QString &usageId)
 {
     qDebug() << usageId;

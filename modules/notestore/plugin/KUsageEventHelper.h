@@ -14,6 +14,9 @@ public:
     void report(const QString &usageId);
     void reportViewSubject(const QString &subject);
     void reportSelectSubject(const QString &subject);
+    // Ends the reporter now, dropping what waits: at teardown, before the program's main
+    // returns. A later report starts a new one.
+    static void endReporter();
 
     // "url" and "secret" of section "BuryingPoint" in "buryingpoint.json"; when the file cannot
     // be read or the value is empty, the settings TARNWELL_STATS_URL and TARNWELL_STATS_SECRET

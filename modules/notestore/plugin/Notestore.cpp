@@ -6,6 +6,7 @@
 #include "ModuleEventRecord.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
@@ -83,18 +84,23 @@ Notestore::Notestore(QObject *parent) : BaseModule(parent)
     const KEventPool::Limits limits = m_pPool->limits();
     LOG4CXX_INFO(notestore::logger(), "Notestore: " << limits.nThreads << " event threads, picture budget "
                                                     << limits.nBudgetBytes << " bytes, queue " << limits.nQueueLimit);
+    // While the other modules are still connected, so that the last answers reach them.
+    if (QCoreApplication *pApp = QCoreApplication::instance())
+        connect(pApp, &QCoreApplication::aboutToQuit, this, &Notestore::tearDown);
 }
 
 Notestore::~Notestore()
 {
     KScopeLog scope("Notestore::~Notestore");
     disconnect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
-    // No further event is taken, transfers in flight end at once, and handlers still running
-    // get a bounded time to finish before the service goes.
-    m_pPool->stopTaking();
-    m_pStickerService->requestStop();
+    const QElapsedTimer started = tearDown();
     const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
-    const int nRunning = m_pPool->waitForRunning(nWaitMs);
+    const int nRunning = m_pPool->waitForRunning(int(qMax<qint64>(0, nWaitMs - started.elapsed())));
+    LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_nStoredAtTeardown << " sticker(s) stored for the next start, "
+                                                             << m_nRefusedAtTeardown << " waiting sticker(s) answered as refused, "
+                                                             << m_nDroppedAtTeardown << " other waiting event(s) dropped");
+    // Before the program's main returns, while the reporter's HTTP client still works.
+    KUsageEventHelper::endReporter();
     if (nRunning > 0) {
         // Deleting the service under a running handler would crash the ending process: it is
         // left to the handler, with its pointer, and goes with the process.
@@ -104,6 +110,37 @@ Notestore::~Notestore()
     }
     delete m_pStickerService;
     m_pStickerService = nullptr;
+}
+
+QElapsedTimer Notestore::tearDown()
+{
+    if (m_teardownStarted.isValid())
+        return m_teardownStarted;
+    KScopeLog scope("Notestore::tearDown");
+    m_teardownStarted.start();
+    // No further event is taken and transfers in flight end at once (their stickers keep their
+    // state). Within the wait, the events already taken are still handled: a waiting sticker
+    // is stored (file and row in state 0, sent at the next start) once its picture fits.
+    m_pPool->closeIntake();
+    m_bClosing = true;
+    m_pStickerService->requestStop();
+    const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    const bool bMainThread = QThread::currentThread() == thread();
+    for (;;) {
+        const qint64 nLeftMs = nWaitMs - m_teardownStarted.elapsed();
+        if (m_pPool->waitForIdle(int(qBound<qint64>(0, nLeftMs, 50))) == 0 || nLeftMs <= 0)
+            break;
+        // Answers of the handlers reach the other modules through this thread's queue.
+        if (bMainThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    // What the wait left is answered, not dropped without a word.
+    const int nRefusedBefore = m_nRefusedAtTeardown;
+    m_nDroppedAtTeardown = m_pPool->stopTaking();
+    m_nDroppedAtTeardown -= m_nRefusedAtTeardown - nRefusedBefore;
+    if (bMainThread)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return m_teardownStarted;
 }
 
 QString Notestore::eventLogText(const QJsonObject &eventJson)
@@ -142,6 +179,10 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
                                                                                      << m_pPool->limits().nBudgetBytes);
             refuseSticker(eventJson);
         };
+        job.fnDropped = [this, eventJson] {
+            ++m_nRefusedAtTeardown;
+            refuseSticker(eventJson);
+        };
     }
     const KEventPool::Admission admission = m_pPool->submit(std::move(job));
     if (admission == KEventPool::Admission::Taken)
@@ -149,7 +190,9 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
     LOG4CXX_WARN(notestore::logger(), "event from " << eventSource().toStdString() << " refused: "
                                                     << (admission == KEventPool::Admission::QueueFull ? "queue full" : "stopping")
                                                     << ", action " << eventJson.value(QStringLiteral("Action")).toString().left(64).toStdString());
-    if (bAddSticker && admission == KEventPool::Admission::QueueFull) {
+    if (bAddSticker) {
+        if (admission == KEventPool::Admission::Stopped)
+            ++m_nRefusedAtTeardown;
         // After this delivery: the answer must not re-enter the dispatcher that is handing
         // this event over.
         QMetaObject::invokeMethod(this, [this, eventJson] { refuseSticker(eventJson); }, Qt::QueuedConnection);
@@ -235,7 +278,9 @@ bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ti
     KLesson lesson;
     lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
     lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
-    m_pStickerService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString());
+    const KSticker sticker = m_pStickerService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString());
+    if (m_bClosing && sticker.state() == 0)
+        ++m_nStoredAtTeardown;
     return true;
 }
 

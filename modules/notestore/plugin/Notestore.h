@@ -10,9 +10,11 @@
 #include "KSticker.h"
 #include "KUsageEventHelper.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QtPlugin>
 
+#include <atomic>
 #include <memory>
 
 class KStickerService;
@@ -60,8 +62,17 @@ public slots:
 private:
     // Answers an "addSticker" that is not taken: nothing is stored.
     void refuseSticker(const QJsonObject &eventJson);
+    // Once, when the application is about to quit (or at the latest in the destructor): takes
+    // no further event, ends the transfers and, within the teardown wait, stores the stickers
+    // that wait; those it cannot are answered as refused. When it started.
+    QElapsedTimer tearDown();
 
     KStickerService *m_pStickerService = nullptr;
     KUsageEventHelper m_usageEventHelper;
     std::unique_ptr<KEventPool> m_pPool;
+    QElapsedTimer m_teardownStarted;
+    std::atomic<bool> m_bClosing{false};
+    std::atomic<int> m_nStoredAtTeardown{0};
+    int m_nRefusedAtTeardown = 0;
+    int m_nDroppedAtTeardown = 0;
 };

@@ -39,7 +39,8 @@ public:
     qint64 nOutsideBytes = 0;   // data of the waiting outside jobs
     int nRunning = 0;
     int nRefused = 0;
-    bool bStopping = false;
+    bool bClosed = false;     // no further job is taken
+    bool bStopping = false;   // waiting jobs are dropped, workers end
 
     void release(qint64 nBytes)
     {
@@ -163,6 +164,14 @@ void KEventPoolPrivate::work(const std::shared_ptr<KEventPoolPrivate> &self)
     }
 }
 
+namespace {
+// Under the pool's lock.
+int waitingJobs(const KEventPoolPrivate &d)
+{
+    return int(d.queTeacher.size() + d.queOutside.size());
+}
+} // namespace
+
 KEventPool::KEventPool(const Limits &limits) : d(std::make_shared<KEventPoolPrivate>())
 {
     d->limits = limits;
@@ -194,7 +203,7 @@ KEventPool::~KEventPool()
 KEventPool::Admission KEventPool::submit(Job job)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->bStopping)
+    if (d->bStopping || d->bClosed)
         return Admission::Stopped;
     if (!job.bAlwaysTake && (int(d->queOutside.size()) >= d->limits.nQueueLimit
                              || d->nOutsideBytes + job.nDataBytes > d->limits.nQueueBytes)) {
@@ -212,11 +221,26 @@ KEventPool::Admission KEventPool::submit(Job job)
     return Admission::Taken;
 }
 
-void KEventPool::stopTaking()
+void KEventPool::closeIntake()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->bClosed = true;
+}
+
+int KEventPool::waitForIdle(int ms)
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->idle.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)),
+                     [this] { return d->nRunning == 0 && waitingJobs(*d) == 0; });
+    return d->nRunning + waitingJobs(*d);
+}
+
+int KEventPool::stopTaking()
 {
     std::deque<Entry> dropped;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
+        d->bClosed = true;
         d->bStopping = true;
         dropped.swap(d->queTeacher);
         for (Entry &e : d->queOutside)
@@ -225,7 +249,12 @@ void KEventPool::stopTaking()
         d->nOutsideBytes = 0;
         d->wake.notify_all();
     }
-    // The dropped jobs' data goes outside the lock.
+    // Outside the lock: the callbacks, and the dropped jobs' data.
+    for (Entry &e : dropped) {
+        if (e.job.fnDropped)
+            e.job.fnDropped();
+    }
+    return int(dropped.size());
 }
 
 int KEventPool::waitForRunning(int ms)
@@ -281,7 +310,7 @@ int KEventPool::runningJobs() const
 int KEventPool::queuedJobs() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return int(d->queTeacher.size() + d->queOutside.size());
+    return waitingJobs(*d);
 }
 
 int KEventPool::refusedJobs() const

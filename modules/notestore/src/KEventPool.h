@@ -43,6 +43,9 @@ public:
         bool bAlwaysTake = false;
         // Bytes the job's data holds while it waits.
         qint64 nDataBytes = 0;
+        // On the thread that calls stopTaking(), in place of fnRun, when teardown drops the
+        // job while it still waits.
+        std::function<void()> fnDropped;
     };
 
     enum class Admission { Taken, QueueFull, Stopped };
@@ -57,9 +60,14 @@ public:
     // Queues the job; never waits.
     Admission submit(Job job);
 
-    // Teardown, in two steps: no further job is taken and the waiting ones are dropped; then
-    // wait, at most ms, for the jobs already running. The number still running is returned.
-    void stopTaking();
+    // Teardown: closeIntake() takes no further job, while the waiting ones still run;
+    // waitForIdle() waits, at most ms, until none waits or runs and returns how many are left;
+    // stopTaking() drops what still waits (fnDropped of each) and returns how many it dropped;
+    // waitForRunning() waits, at most ms, for the jobs already running and returns how many
+    // still run.
+    void closeIntake();
+    int waitForIdle(int ms);
+    int stopTaking();
     int waitForRunning(int ms);
 
     // A decoded picture that keeps the ticket's bytes held for as long as any copy of it lives.

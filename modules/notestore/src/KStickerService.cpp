@@ -109,8 +109,12 @@ int KBlockingQueue::size()
 
 void KBlockingQueue::stop()
 {
+    std::deque<KQueueItem> dropped;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bStopped = true;
+    // Their rows keep state 0 for the next start; their pictures give back their share of
+    // the budget now, for the stickers still to be stored during teardown.
+    dropped.swap(m_items);
     m_condition.notify_all();
 }
 
@@ -267,7 +271,17 @@ KSticker KStickerService::add(const QString &stickerName)
             ok = saveToOSS(image, &sticker);
         }
         if (ok && (nStoredState != 0 || bUpload))
-            saveToServer(&sticker);
+            ok = saveToServer(&sticker);
+        if (!ok && m_bTearDown) {
+            // Cut off by teardown, not failed: the sticker stays as it was, sendable as before.
+            if (bClaimed)
+                releaseSending(stickerName);
+            LOG4CXX_INFO(notestore::logger(), "resend of " << stickerName.toStdString()
+                                                  << " cut off by teardown; it keeps state " << nStoredState);
+            KSticker stored;
+            KDBOperator::getInstance()->getStickerByName(stickerName, stored);
+            return stored;
+        }
     }
     KDBOperator::getInstance()->updateStickerState(sticker);
     if (bClaimed)
@@ -729,6 +743,13 @@ void KStickerService::uploadQueued(KQueueItem &item)
     bool ok = item.jpeg.isEmpty() ? saveToOSS(item.image, &item.sticker) : saveToOSS(item.jpeg, &item.sticker);
     if (ok)
         ok = saveToServer(&item.sticker);
+    if (!ok && m_bTearDown) {
+        // Cut off by teardown, not failed: the row keeps state 0 and the next start sends it.
+        releaseSending(strName);
+        LOG4CXX_INFO(notestore::logger(), "upload of " << strName.toStdString()
+                                              << " cut off by teardown; it stays in state 0 for the next start");
+        return;
+    }
     KDBOperator::getInstance()->updateStickerState(item.sticker);
     releaseSending(strName);
     if (item.bAnnounce) {

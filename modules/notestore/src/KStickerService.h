@@ -81,7 +81,8 @@ public:
     // Send a stored sticker again; returns it with its new state (no signal). A sticker still
     // in state 0 is uploaded and reported like one whose upload failed. While the upload queue
     // or another resend is sending the same sticker, this waits for it and goes on from the
-    // state it left.
+    // state it left. A transfer cut off by teardown changes nothing: the stored sticker is
+    // returned as it was.
     KSticker add(const QString &stickerName);
     bool removeDb(const QString &stickerName);
     bool removeToServer(const QString &stickerName);
@@ -119,7 +120,8 @@ public:
     static bool isDeletableName(const QString &stickerName);
 
     // Ends the threads' work and aborts transfers in flight; the destructor does it too. Any
-    // call after it fails fast.
+    // call after it fails fast. A sticker whose transfer is cut off keeps the state it had
+    // (0, sent at the next start); one stored after it stays in state 0.
     void requestStop();
 
     // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG that decodes, of at most

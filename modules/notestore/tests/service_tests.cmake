@@ -57,7 +57,8 @@ tw_add_qtest(notestore_tst_module_usage SOURCES tst_module_usage.cpp ../plugin/K
 target_include_directories(notestore_tst_module_usage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../plugin)
 
 # Stickers left unsent by kills while the storage stalls are all sent after a restart, with
-# devices on the IoT channel: a few rounds in the default run, many in the stress run.
+# devices on the IoT channel: a few rounds in the default run, many in the stress run. Then the
+# same after SIGTERM.
 if(TARGET Corvane)
   function(notestore_unsent_tests)
     if(NOT TARGET Notelink OR NOT TARGET iot-peer)
@@ -80,6 +81,13 @@ if(TARGET Corvane)
       target_compile_definitions(${name} PRIVATE UNSENT_ROUNDS=${rounds} TW_REAL_MODEL)
       add_dependencies(${name} Corvane Notestore Notelink iotcored iot-peer tw-peers)
     endforeach()
+    # SIGTERM with stickers in flight, waiting in the pool, or a usage event stalled.
+    tw_add_qtest(notestore_tst_module_shutdown SOURCES ${here}/tst_module_shutdown.cpp ${here}/NotestoreClassroom.h
+      LIBS tw_notestore_core tw_lockbox tw_peers_client TIMEOUT 600)
+    target_include_directories(notestore_tst_module_shutdown PRIVATE ${CMAKE_SOURCE_DIR}/modules/notelink/tests
+      ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
+    target_compile_definitions(notestore_tst_module_shutdown PRIVATE TW_REAL_MODEL)
+    add_dependencies(notestore_tst_module_shutdown Corvane Notestore Notelink iotcored iot-peer tw-peers)
   endfunction()
   # The bridge and the device program are added after this folder.
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL notestore_unsent_tests)

@@ -60,6 +60,7 @@ private slots:
     void fullQueueRefusesOutsideJobsOnly_data();
     void fullQueueRefusesOutsideJobsOnly();
     void teardownDropsWaitingAndWaitsForRunning();
+    void closedIntakeStillRunsWaitingThenAnswersTheRest();
     void pictureKeepsItsBytesUntilLastCopy();
 };
 
@@ -214,6 +215,53 @@ void TestEventPool::teardownDropsWaitingAndWaitsForRunning()
         QCOMPARE(pool.waitForRunning(10000), 0);
     }
     QCOMPARE(ran.load(), 0);
+}
+
+// Teardown with a closed intake: what already waits still runs as bytes come free; what the
+// wait leaves is handed to its fnDropped, each once.
+void TestEventPool::closedIntakeStillRunsWaitingThenAnswersTheRest()
+{
+    KEventPool pool({2, 1000, 32});
+    std::atomic<int> ran{0};
+    std::atomic<int> dropped{0};
+    QList<KBudgetTicket> kept;
+    QMutex mutex;
+    const auto withDrop = [&dropped](KEventPool::Job job) {
+        job.fnDropped = [&dropped] { ++dropped; };
+        return job;
+    };
+    // The first picture holds the whole budget; three more wait for bytes.
+    pool.submit(withDrop(pictureJob(1000, &ran, &kept, &mutex)));
+    QTRY_COMPARE(ran.load(), 1);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(pool.submit(withDrop(pictureJob(600, &ran))), KEventPool::Admission::Taken);
+    QTRY_COMPARE(pool.queuedJobs(), 3);
+
+    pool.closeIntake();
+    QCOMPARE(pool.submit(withDrop(countingJob(&ran, true))), KEventPool::Admission::Stopped);
+    QTRY_COMPARE(pool.waitForIdle(0), 3);
+    {
+        QMutexLocker lock(&mutex);
+        kept.clear();   // the bytes come free: the waiting pictures run
+    }
+    QCOMPARE(pool.waitForIdle(10000), 0);
+    QCOMPARE(ran.load(), 4);
+    QCOMPARE(pool.stopTaking(), 0);
+    QCOMPARE(dropped.load(), 0);
+
+    // A pool whose waiting job never gets its bytes: answered through fnDropped.
+    KEventPool held({1, 1000, 32});
+    held.submit(withDrop(pictureJob(1000, &ran, &kept, &mutex)));
+    QTRY_COMPARE(ran.load(), 5);
+    held.submit(withDrop(pictureJob(600, &ran)));
+    held.submit(withDrop(countingJob(&ran)));
+    held.closeIntake();
+    QTRY_COMPARE(ran.load(), 6);   // the query passes the waiting picture
+    QTRY_COMPARE(held.waitForIdle(0), 1);
+    QCOMPARE(held.stopTaking(), 1);
+    QCOMPARE(dropped.load(), 1);
+    QCOMPARE(held.queuedJobs(), 0);
+    QCOMPARE(ran.load(), 6);
 }
 
 void TestEventPool::pictureKeepsItsBytesUntilLastCopy()

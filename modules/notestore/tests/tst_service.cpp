@@ -47,6 +47,8 @@ private slots:
     void resendOfUnsentUploadsOnce();
     void failedDiskWriteStillUploads_data();
     void failedDiskWriteStillUploads();
+    void transferCutOffByTeardownKeepsState_data();
+    void transferCutOffByTeardownKeepsState();
 
 private:
     // A service whose configuration has been applied from the peers.
@@ -464,7 +466,7 @@ void TestService::teardownWithStalledServers()
     QVERIFY(service);
     for (const char *peer : {"storage", "device", "config"})
         QVERIFY(m_peers.setMode(peer, "stall"));
-    service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    const KSticker cutOff = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
     std::thread deleting([&service] { service->deleteToServer({"dddd"}); });
     QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("storage").size() >= 1 && m_peers.requests("device").size() >= 1, 5000);
     QElapsedTimer timer;
@@ -473,6 +475,9 @@ void TestService::teardownWithStalledServers()
     deleting.join();
     service.reset();
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    // Its cut-off upload left it in state 0: not for the services of the later tests to send.
+    QVERIFY(KDBOperator::getInstance()->deleteStickerByName(cutOff.stickerName()));
+    QFile::remove(cutOff.stickerPath());
 
     // Also a service whose configuration download is the transfer in flight.
     KStickerService *stalled = new KStickerService;
@@ -489,6 +494,66 @@ void TestService::teardownWithStalledServers()
     timer.restart();
     delete waiting;
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestService::transferCutOffByTeardownKeepsState_data()
+{
+    QTest::addColumn<int>("stored");   // -1: a new sticker, sent by the upload queue
+    QTest::addColumn<QString>("peer");  // the one that stalls
+    QTest::newRow("new, upload stalls") << -1 << "storage";
+    QTest::newRow("new, report stalls") << -1 << "device";
+    QTest::newRow("resend of 3, upload stalls") << 3 << "storage";
+    QTest::newRow("resend of 3, report stalls") << 3 << "device";
+    QTest::newRow("resend of 4, report stalls") << 4 << "device";
+    QTest::newRow("resend of 0, upload stalls") << 0 << "storage";
+}
+
+// A transfer that ends because the service is stopping is no failure: the sticker keeps the
+// state it had (0 for the next start, or the 3 or 4 a resend started from).
+void TestService::transferCutOffByTeardownKeepsState()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, peer);
+    auto service = readyService();
+    QVERIFY(service);
+    QVERIFY(m_peers.clear());
+    QVERIFY(m_peers.setMode(peer, "stall"));
+    KSticker sticker;
+    KSticker returned;
+    std::thread resend;
+    if (stored < 0) {
+        sticker = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
+    } else {
+        sticker = storeUnsent(classroom::picture());
+        sticker.setState(stored);
+        if (stored == 4) {
+            sticker.setOssUrl("storage/pictures/tarnwell/earlier.jpg");
+            sticker.setOssPoint(m_peers.storageEndpoint());
+        }
+        QVERIFY(KDBOperator::getInstance()->updateStickerState(sticker));
+        resend = std::thread([&] { returned = service->add(sticker.stickerName()); });
+    }
+    const auto inFlight = [&] {
+        if (peer == "storage")
+            return m_peers.requests("storage").size() >= 1;
+        return deviceRequests("reportPicUploadResult").size() >= 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inFlight(), 10000);
+    service->requestStop();
+    if (resend.joinable()) {
+        resend.join();
+        QCOMPARE(returned.stickerName(), sticker.stickerName());
+        QCOMPARE(returned.state(), stored);
+    }
+    service.reset();
+    KSticker row;
+    QVERIFY(KDBOperator::getInstance()->getStickerByName(sticker.stickerName(), row));
+    QCOMPARE(row.state(), qMax(stored, 0));
+    if (stored == 4)
+        QCOMPARE(row.ossUrl(), sticker.ossUrl());
+    // Not left for the next service to send.
+    QVERIFY(KDBOperator::getInstance()->deleteStickerByName(sticker.stickerName()));
+    QFile::remove(sticker.stickerPath());
 }
 
 void TestService::saveToDiskIsAllOrNothing_data()

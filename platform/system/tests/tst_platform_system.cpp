@@ -256,6 +256,33 @@ private slots:
         QVERIFY(!tw::log::configure("/nonexistent/log4j.properties"));
     }
 
+    // Every file of the rolling log stays the owner's only after roll-overs, under the usual
+    // umask, which is left as it was.
+    void rolledLogFilesStayPrivate()
+    {
+        const mode_t old = umask(022);
+        QFile shipped(TW_SOURCE_DIR "/resources/config/log4j.properties");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QByteArray text = shipped.readAll();
+        QVERIFY(text.contains("MaxFileSize=5MB"));
+        text.replace("MaxFileSize=5MB", "MaxFileSize=2KB");
+        QTemporaryDir dir;
+        const QString properties = dir.filePath("log4j.properties");
+        QFile small(properties);
+        QVERIFY(small.open(QIODevice::WriteOnly));
+        small.write(text);
+        small.close();
+        QVERIFY(tw::log::configure(properties));
+        const QString log = tw::paths::productDir() + "/log/Tarnwell.log";
+        for (int i = 0; i < 400 && !QFile::exists(log + ".5"); ++i)
+            LOG4CXX_INFO(log4cxx::Logger::getLogger("Tarnwell"), "line " << i << " " << std::string(100, 'x'));
+        QVERIFY(QFile::exists(log + ".5"));
+        const QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        for (const QString &suffix : {"", ".1", ".2", ".3", ".4", ".5"})
+            QVERIFY2(QFile::permissions(log + suffix) == privateFile, qPrintable(log + suffix));
+        QCOMPARE(umask(old), mode_t(022));
+    }
+
     // Folders made inside the product folder are owner-only all the way up to it, under the
     // usual umask; folders elsewhere are made but keep their mode; a private file is 0600.
     void privateFoldersAndFiles()

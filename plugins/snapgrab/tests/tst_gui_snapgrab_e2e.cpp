@@ -159,6 +159,7 @@ private slots:
     void storageRefusingThenResend();
     void agentMissingOffersDownload();
     void cancelStoresNothing();
+    void terminatedWithCaptureOpen();
 
 private:
     void startSuite();
@@ -496,6 +497,17 @@ void TestSnapgrabEndToEnd::cancelStoresNothing()
     QVERIFY(storedFiles().isEmpty());
     // Nothing went to the model: no sticker was offered to the storage peer either.
     QCOMPARE(m_peers.requests("storage").size(), 0);
+}
+
+// SIGTERM while the capture tool is on the screen: Corvane ends without a crash, with status 0.
+void TestSnapgrabEndToEnd::terminatedWithCaptureOpen()
+{
+    STEP(startSuite());
+    STEP(openCapture());
+    m_corvane.terminate();
+    QVERIFY(m_corvane.waitForFinished(15000));
+    QCOMPARE(m_corvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_corvane.exitCode(), 0);
 }
 
 QTEST_MAIN(TestSnapgrabEndToEnd)
