@@ -136,6 +136,7 @@ public:
         return m_process.waitForStarted(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
