@@ -9,6 +9,7 @@
 #include "KEventPool.h"
 #include "KSticker.h"
 #include "KUsageEventHelper.h"
+#include "tw/repeatlog.h"
 
 #include <QJsonObject>
 #include <QtPlugin>
@@ -64,4 +65,8 @@ private:
     KStickerService *m_pStickerService = nullptr;
     KUsageEventHelper m_usageEventHelper;
     std::unique_ptr<KEventPool> m_pPool;
+    // Refusals that devices can cause over and over: written once, then as a count.
+    tw::log::RepeatedLine m_logTooLarge;
+    tw::log::RepeatedLine m_logRefusedEvent;
+    tw::log::RepeatedLine m_logUndecodable;
 };
