@@ -232,7 +232,12 @@ bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ti
     if (!KStickerService::decodeStickerPicture(strData, &picture, &strReason)) {
         // Like any event the model cannot handle: nothing stored, no answer.
         std::uint64_t n = 0;
-        if (m_logUndecodable.occur(&n))
+        bool bWrite = false;
+        {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            bWrite = m_mapLogUndecodable[strReason].occur(&n);
+        }
+        if (bWrite)
             LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
                                                                      << strData.size() << " (" << n << " so far)");
         return false;

@@ -14,7 +14,9 @@
 #include <QJsonObject>
 #include <QtPlugin>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 class KStickerService;
 
@@ -68,5 +70,6 @@ private:
     // Refusals that devices can cause over and over: written once, then as a count.
     tw::log::RepeatedLine m_logTooLarge;
     tw::log::RepeatedLine m_logRefusedEvent;
-    tw::log::RepeatedLine m_logUndecodable;
+    std::mutex m_logMutex;
+    std::map<QString, tw::log::RepeatedLine> m_mapLogUndecodable;   // by reason, a fixed few
 };
