@@ -4,6 +4,8 @@
 // peak resident memory (a fresh Corvane for every case, so the peak is the case's own).
 //   BM_JpegDevices/n: n devices at once, 1920x1080 JPEG pictures of a screen, several rounds.
 //   BM_LargePngBurst: eight devices at once, one 7900x7900 one-colour PNG each.
+//   BM_OversizedSenders: 64 "getLesson" requests whose SenderID is 12 MB, then one from a
+//     normal device: how long its answer takes and Corvane's memory.
 #include <benchmark/benchmark.h>
 
 #include "BenchKit.h"
@@ -26,6 +28,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -101,9 +104,14 @@ public:
         for (int i = 0; i < n; ++i) {
             auto client = iot::Beaconlink::newInstance();
             client->subscribe(address(i).toStdString(), [this](const std::string &, const std::string &data) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (data.find("getLessonResult") != std::string::npos) {
+                    ++m_nLessons;
+                    m_wake.notify_all();
+                    return;
+                }
                 if (data.find("addStickerResult") == std::string::npos)
                     return;
-                std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_nAnswers;
                 if (data.find("\"resultCode\": 6") != std::string::npos)
                     ++m_nRefused;
@@ -114,7 +122,23 @@ public:
     }
     static QString address(int i) { return QStringLiteral("benchdev%1").arg(i); }
     int size() const { return int(m_clients.size()); }
-    void send(int i, const std::string &text) { m_clients.at(std::size_t(i))->sendMessage(Channel, text); }
+    // A text the service refuses (the bridge's queue is full) goes again.
+    void send(int i, const std::string &text)
+    {
+        for (int attempt = 0; attempt < 6000 && !m_clients.at(std::size_t(i))->sendMessage(Channel, text); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Waits until n lesson lists came in all; false at the deadline.
+    bool waitForLessons(int n, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_nLessons >= n; });
+    }
+    int lessons()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nLessons;
+    }
     // Waits until n answers came in all; false at the deadline.
     bool waitForAnswers(int n, int timeoutMs)
     {
@@ -138,6 +162,7 @@ private:
     std::condition_variable m_wake;
     int m_nAnswers = 0;
     int m_nRefused = 0;
+    int m_nLessons = 0;
 };
 
 // Until the bridge answers: one device's picture comes back with its result (pictures sent
@@ -211,10 +236,52 @@ void BM_LargePngBurst(benchmark::State &state)
     runCase(state, 8, own, 1);
 }
 
+void BM_OversizedSenders(benchmark::State &state)
+{
+    Classroom room;
+    if (!room.start()) {
+        state.SkipWithError(qPrintable(room.error));
+        return;
+    }
+    // Device 0 asks as a normal device; the other client sends the oversized requests.
+    Devices devices(2);
+    QImage small(32, 24, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    if (warmUp(devices, request(Devices::address(0), twbench::encodedPicture(small))) == 0) {
+        state.SkipWithError("the bridge never answered");
+        return;
+    }
+    const std::string normal = QJsonDocument(QJsonObject{{"Category", "Sticker"}, {"Action", "getLesson"},
+                                                         {"SenderID", Devices::address(0)}})
+                                   .toJson(QJsonDocument::Compact).toStdString();
+    const std::string id(12 << 20, 'x');
+    double answerMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 64; ++i)
+            devices.send(1, R"({"Category":"Sticker","Action":"getLesson","SenderID":"big)" + std::to_string(i) + id + "\"}");
+        QElapsedTimer answer;
+        answer.start();
+        const int nLessons = devices.lessons();
+        devices.send(0, normal);
+        if (!devices.waitForLessons(nLessons + 1, 120000)) {
+            state.SkipWithError("the normal device was not answered within 120 s");
+            break;
+        }
+        answerMs = double(answer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["normal_answer_ms"] = answerMs;
+    state.counters["corvane_peak_MB"] = double(twbench::procStatusKb(room.corvane.processId(), "VmHWM:")) / 1024.0;
+    state.counters["corvane_rss_MB"] = double(twbench::procStatusKb(room.corvane.processId(), "VmRSS:")) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_JpegDevices)->Arg(1)->Arg(8)->Arg(64)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePngBurst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OversizedSenders)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

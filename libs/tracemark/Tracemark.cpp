@@ -143,8 +143,7 @@ void TracemarkImp::report(const QString &appName, const QString &eventId, const 
         m_lstEvents.push_back(std::move(event));
         m_queueCondition.notify_all();
     }
-    // The first drop and every hundredth: a flood of events must not flood the log too.
-    if (nDropped == 1 || (nDropped > 0 && nDropped % 100 == 0))
+    if (nDropped > 0 && m_logDropped.occur())
         LOG4CXX_WARN(log4cxx::Logger::getLogger("Tracemark"),
                      "usage events waiting: " << g_queueLimit << ", oldest dropped (" << nDropped << " so far)");
 }

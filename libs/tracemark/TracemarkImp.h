@@ -2,6 +2,7 @@
 // The one implementation of Tracemark: an event queue, a worker thread and the signed form post.
 
 #include "Tracemark.h"
+#include "tw/repeatlog.h"
 
 #include <QByteArray>
 
@@ -60,6 +61,7 @@ private:
 
     std::list<std::shared_ptr<BuryingPoint>> m_lstEvents;
     int m_nDropped = 0;
+    tw::log::RepeatedLine m_logDropped;   // a flood of events must not flood the log too
     std::mutex m_queueMutex;
     std::condition_variable m_queueCondition;
 

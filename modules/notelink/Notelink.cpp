@@ -13,12 +13,7 @@ namespace {
 // teacher's own lines out of the rolling log: it keeps their start, whole UTF-8 characters.
 std::string logged(const QByteArray &text)
 {
-    if (text.size() <= Notelink::LoggedTextLimit)
-        return text.toStdString();
-    int n = Notelink::LoggedTextLimit;
-    while (n > 0 && (uchar(text.at(n)) & 0xC0) == 0x80)
-        --n;
-    return text.left(n).toStdString() + "... (" + std::to_string(text.size()) + " bytes)";
+    return tw::log::cutText(text.constData(), std::size_t(text.size()), Notelink::LoggedTextLimit);
 }
 } // namespace
 
@@ -60,6 +55,16 @@ void Notelink::rememberSender(const QString &strSenderID)
     // An empty address names no device.
     if (strSenderID.isEmpty())
         return;
+    // Nor does a longer one than the IoT service takes: remembered, it would be held and
+    // copied for every lesson list.
+    const QByteArray utf8 = strSenderID.toUtf8();
+    if (utf8.size() > AddressLimit) {
+        std::uint64_t n = 0;
+        if (m_logLongSender.occur(&n))
+            LOG4CXX_WARN(m_logger, "SenderID of " << utf8.size() << " bytes not remembered: " << logged(utf8)
+                                                   << " (" << n << " so far)");
+        return;
+    }
     QMutexLocker lock(&m_mutexSenderID);
     const bool bKnown = m_hashHeardAt.contains(strSenderID);
     m_hashHeardAt.insert(strSenderID, ++m_nHeardTick);
@@ -87,7 +92,9 @@ void Notelink::OnIOTMsgArrive(const std::string &channel, const std::string &dat
 
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isNull() || doc.isEmpty() || !doc.isObject() || doc.object().isEmpty()) {
-        LOG4CXX_INFO(m_logger, "OnIOTMsgArrive: not a JSON object, ignored");
+        std::uint64_t n = 0;
+        if (m_logNotAnObject.occur(&n))
+            LOG4CXX_INFO(m_logger, "OnIOTMsgArrive: not a JSON object, ignored (" << n << " so far)");
         return;
     }
     const QJsonObject obj = doc.object();
@@ -119,8 +126,18 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
                                            .value(QStringLiteral("stickerData")).toString();
         const QStringList parts = strStickerData.split(QLatin1Char(';'), Qt::KeepEmptyParts);
         // Stickers of this computer's own screens carry no reply address.
-        if (parts.size() >= 2)
-            sendToIot(parts.first(), eventJson);
+        if (parts.size() >= 2) {
+            const QByteArray target = parts.first().toUtf8();
+            if (target.size() <= AddressLimit) {
+                sendToIot(parts.first(), eventJson);
+            } else {
+                // No device has such an address: never cut, it would name another one.
+                std::uint64_t n = 0;
+                if (m_logLongTarget.occur(&n))
+                    LOG4CXX_WARN(m_logger, "sticker result not sent: address of " << target.size()
+                                               << " bytes: " << logged(target) << " (" << n << " so far)");
+            }
+        }
     } else if (strAction == QLatin1String(ModuleEvent::GetLessonResult)) {
         for (const QString &strSender : senders())
             sendToIot(strSender, eventJson);
@@ -131,19 +148,20 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
 void Notelink::sendToIot(const QString &target, const QJsonObject &event)
 {
     std::string data = QJsonDocument(event).toJson(QJsonDocument::Indented).toStdString();
-    quint64 nDropped = 0;
+    bool bDropped = false;
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
         if (m_bStopSending)
             return;
         if (int(m_queSend.size()) >= SendQueueLimit) {
             m_queSend.pop_front();
-            nDropped = ++m_nDroppedSends;
+            bDropped = true;
         }
         m_queSend.emplace_back(target.toStdString(), std::move(data));
     }
     m_sendWake.notify_one();
-    if (nDropped > 0)
+    std::uint64_t nDropped = 0;
+    if (bDropped && m_logDroppedSend.occur(&nDropped))
         LOG4CXX_WARN(m_logger, "IoT service not keeping up: oldest waiting send dropped (" << nDropped << " so far)");
 }
 

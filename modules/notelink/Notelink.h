@@ -23,6 +23,7 @@
 
 #include "BaseModule.h"
 #include "Beaconlink.h"
+#include "tw/repeatlog.h"
 
 class Notelink : public BaseModule
 {
@@ -39,6 +40,8 @@ public:
     static const int TeardownSendMs = 2000;
     // Device texts longer than this are cut in the log (with their length).
     static const int LoggedTextLimit = 300;
+    // Longest device address (UTF-8 bytes) remembered or sent to; longer ones name no device.
+    static const int AddressLimit = 256;
 
     explicit Notelink(QObject *parent = nullptr);
     ~Notelink() override;
@@ -69,10 +72,15 @@ private:
     std::mutex m_sendMutex;
     std::condition_variable m_sendWake;
     std::deque<std::pair<std::string, std::string>> m_queSend;
-    quint64 m_nDroppedSends = 0;
     bool m_bStopSending = false;
     bool m_bSendBusy = false;
     std::thread m_sendThread;
+
+    // Lines a device can repeat at will: written once, then as a count.
+    tw::log::RepeatedLine m_logDroppedSend;
+    tw::log::RepeatedLine m_logNotAnObject;
+    tw::log::RepeatedLine m_logLongSender;
+    tw::log::RepeatedLine m_logLongTarget;
 
     log4cxx::LoggerPtr m_logger;
 };

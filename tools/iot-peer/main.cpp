@@ -3,11 +3,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <iostream>
@@ -55,8 +57,9 @@ int main(int argc, char *argv[])
     QCommandLineOption stdinOpt(QStringLiteral("stdin"), QStringLiteral("Send every line read from standard input; end at its end."));
     QCommandLineOption countOpt(QStringLiteral("count"), QStringLiteral("End after receiving n messages."), QStringLiteral("n"));
     QCommandLineOption timeoutOpt(QStringLiteral("timeout"), QStringLiteral("End after ms milliseconds (exit code 1 when --count was not reached)."), QStringLiteral("ms"));
+    QCommandLineOption retryOpt(QStringLiteral("retry"), QStringLiteral("Send a text the service refuses (a full queue) again until it is taken or ms milliseconds have passed."), QStringLiteral("ms"));
     QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("Print each message as one JSON line {\"channel\", \"data\"}."));
-    parser.addOptions({channelOpt, targetOpt, sendOpt, sendFileOpt, stdinOpt, countOpt, timeoutOpt, jsonOpt});
+    parser.addOptions({channelOpt, targetOpt, sendOpt, sendFileOpt, stdinOpt, countOpt, timeoutOpt, retryOpt, jsonOpt});
     parser.process(app);
 
     const QStringList channels = parser.values(channelOpt);
@@ -67,6 +70,9 @@ int main(int argc, char *argv[])
         return 2;
     int nTimeout = -1;
     if (parser.isSet(timeoutOpt) && !numberOption(parser, timeoutOpt, 1, INT_MAX, &nTimeout))
+        return 2;
+    int nRetryMs = 0;
+    if (parser.isSet(retryOpt) && !numberOption(parser, retryOpt, 0, INT_MAX, &nRetryMs))
         return 2;
     if (channels.isEmpty() && parser.values(sendOpt).isEmpty() && parser.values(sendFileOpt).isEmpty()
         && !parser.isSet(stdinOpt)) {
@@ -122,8 +128,20 @@ int main(int argc, char *argv[])
             return 4;
         }
     }
+    // A refused send is tried again while --retry allows.
+    auto send = [nRetryMs, target](iot::Beaconlink &c, const std::string &text) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (c.sendMessage(target, text))
+                return true;
+            if (t.elapsed() >= nRetryMs)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
     for (const QString &text : texts) {
-        if (!client->sendMessage(target, text.toStdString())) {
+        if (!send(*client, text.toStdString())) {
             std::fprintf(stderr, "iot-peer: the service refused the send to %s\n", target.c_str());
             return 4;
         }
@@ -132,13 +150,13 @@ int main(int argc, char *argv[])
     std::thread reader;
     if (parser.isSet(stdinOpt)) {
         std::weak_ptr<iot::Beaconlink> weak = client;
-        reader = std::thread([weak, target, &app] {
+        reader = std::thread([weak, target, send, &app] {
             std::string line;
             while (std::getline(std::cin, line)) {
                 const auto pClient = weak.lock();
                 if (!pClient)
                     break;
-                if (!line.empty() && !pClient->sendMessage(target, line))
+                if (!line.empty() && !send(*pClient, line))
                     std::fprintf(stderr, "iot-peer: the service refused the send to %s\n", target.c_str());
             }
             QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -139,6 +139,7 @@ public:
         return m_process.waitForStarted(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
     // With whatever Corvane started below itself.
     void stop() { m_owner.endAll(5000); }
     ~Corvane() { stop(); }

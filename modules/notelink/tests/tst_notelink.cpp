@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include <signal.h>
+
 #include "Beaconlink.h"
 #include "IotcoredProcess.h"
 #include "Notelink.h"
@@ -129,6 +131,10 @@ private slots:
     void senderListKeepsTheMostRecentlyHeard();
     void deviceTextsAreCutInTheLog_data();
     void deviceTextsAreCutInTheLog();
+    void longAddressesNameNoDevice_data();
+    void longAddressesNameNoDevice();
+    void repeatedLinesAreCounted_data();
+    void repeatedLinesAreCounted();
     void moduleEndsCleanlyWhileMessagesArrive();
 
 private:
@@ -379,6 +385,92 @@ void TestNotelink::deviceTextsAreCutInTheLog()
     QVERIFY(kept.size() <= Notelink::LoggedTextLimit && kept.size() > Notelink::LoggedTextLimit - 4);
     QVERIFY(bytes.startsWith(kept));
     QVERIFY(!logged.contains(QChar::ReplacementCharacter));
+}
+
+// Addresses are counted in UTF-8 bytes; 语 is three.
+void TestNotelink::longAddressesNameNoDevice_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("256 bytes") << QString(Notelink::AddressLimit, 'a') << true;
+    QTest::newRow("257 bytes") << QString(Notelink::AddressLimit + 1, 'a') << false;
+    QTest::newRow("85 characters of 3 bytes and one of 1: 256") << QString(85, QChar(0x8BED)) + "a" << true;
+    QTest::newRow("86 characters of 3 bytes: 258") << QString(86, QChar(0x8BED)) << false;
+    // What took Corvane to 2.3 GB: 64 of these, each held and copied for every lesson list.
+    QTest::newRow("12 MB") << QString(12 << 20, 'x') << false;
+}
+
+void TestNotelink::longAddressesNameNoDevice()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, kept);
+    const int nLogBefore = logText().size();
+    // A sender: the request is handled as ever, the address remembered only when it fits.
+    m_pModule->OnIOTMsgArrive(Notelink::Channel, request("Sticker", address, "getLesson").toStdString());
+    QTRY_COMPARE(m_sink.events.size(), 1);
+    QCOMPARE(m_sink.events[0].value("Action").toString(), QString("getLesson"));
+    QCOMPARE(m_pModule->senders(), kept ? QStringList{address} : QStringList());
+    // A sticker result's reply address: sent whole or not at all.
+    m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
+                                          {"Extra", QJsonObject{{"stickerData", address + ";x"}}}});
+    m_pModule->sltHandleEvent(lessonResult());
+    const QStringList expected = kept ? QStringList{address, address} : QStringList();
+    QCOMPARE(targetsBeforeMarker(m_pModule.get()), expected);
+    if (!kept) {
+        const QString log = logText().mid(nLogBefore);
+        const QString size = QString::number(address.toUtf8().size());
+        QCOMPARE(log.count("SenderID of " + size + " bytes not remembered"), 1);
+        QCOMPARE(log.count("sticker result not sent: address of " + size + " bytes"), 1);
+        QVERIFY(log.size() < 8000);
+    }
+}
+
+// Lines a device can cause over and over: 3,000 of them wrote 25 MB of log and rolled the
+// teacher's history out. Now the first is written, then a count once a second or every hundredth.
+void TestNotelink::repeatedLinesAreCounted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("not a JSON object") << "garbage" << "OnIOTMsgArrive: not a JSON object, ignored";
+    QTest::newRow("sender ids too long") << "sender" << "not remembered";
+    QTest::newRow("sticker addresses too long") << "address" << "sticker result not sent";
+    QTest::newRow("dropped sends") << "drop" << "oldest waiting send dropped";
+}
+
+void TestNotelink::repeatedLinesAreCounted()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, line);
+    constexpr int Repeats = 3000;
+    const int nLogBefore = logText().size();
+    QElapsedTimer t;
+    t.start();
+    if (kind == "drop") {
+        // 64 devices and a stalled service: the lesson lists pile up and the oldest go.
+        for (int i = 0; i < Notelink::SenderLimit; ++i)
+            m_pModule->OnIOTMsgArrive(Notelink::Channel, request("Sticker", QStringLiteral("D%1").arg(i), "getSticker").toStdString());
+        QCOMPARE(m_pModule->senders().size(), Notelink::SenderLimit);
+        ::kill(pid_t(m_service.process().processId()), SIGSTOP);
+        for (int i = 0; i < Repeats / Notelink::SenderLimit + Notelink::SendQueueLimit / Notelink::SenderLimit + 1; ++i)
+            m_pModule->sltHandleEvent(lessonResult());
+        ::kill(pid_t(m_service.process().processId()), SIGCONT);
+    } else {
+        for (int i = 0; i < Repeats; ++i) {
+            const QString pad(Notelink::AddressLimit, 'p');
+            if (kind == "garbage")
+                m_pModule->OnIOTMsgArrive(Notelink::Channel, "getLesson please");
+            else if (kind == "sender")
+                m_pModule->OnIOTMsgArrive(Notelink::Channel, request("Sticker", pad + QString::number(i), "getSticker").toStdString());
+            else
+                m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
+                                                      {"Extra", QJsonObject{{"stickerData", pad + QString::number(i) + ";x"}}}});
+        }
+    }
+    const qint64 nSeconds = t.elapsed() / 1000 + 1;
+    const QStringList lines = logText().mid(nLogBefore).split('\n').filter(line);
+    QVERIFY2(!lines.isEmpty(), qPrintable(line));
+    QVERIFY2(lines.size() <= 1 + Repeats / 100 + nSeconds + 1, qPrintable(QString::number(lines.size())));
+    QVERIFY2(lines.first().contains("(1 so far)"), qPrintable(lines.first().right(80)));
 }
 
 void TestNotelink::moduleEndsCleanlyWhileMessagesArrive()

@@ -30,6 +30,17 @@ void TestNotelinkStress::malformedAndOversizedMessages()
     auto device = iot::Beaconlink::newInstance();
     QRandomGenerator random(8218);
     const std::string channel = Channel.toStdString();
+    // The service answers false while the bridge's queue is full: such a text goes again.
+    auto sendTaken = [&](const std::string &text) {
+        QElapsedTimer t;
+        t.start();
+        while (!device->sendMessage(channel, text)) {
+            if (t.elapsed() > 120000)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    };
     const QList<QByteArray> shapes = {
         R"({"Category":"Sticker","SenderID":"stress"})",
         R"({"Category":"Sticker","SenderID":"stress","Action":["getLesson"]})",
@@ -48,7 +59,7 @@ void TestNotelinkStress::malformedAndOversizedMessages()
             for (char &c : text)
                 c = char(random.bounded(256));
         }
-        nSent += device->sendMessage(channel, text.toStdString()) ? 1 : 0;
+        nSent += sendTaken(text.toStdString()) ? 1 : 0;
     }
     QCOMPARE(nSent, 3000);
     // Oversized: large but deliverable texts, and texts beyond what the service accepts.
@@ -57,7 +68,7 @@ void TestNotelinkStress::malformedAndOversizedMessages()
         const QByteArray big = (i % 2) ? QByteArray(size, '{')
                                        : R"({"Category":"Sticker","SenderID":"stress","Action":"addSticker","Data":")"
                                              + QByteArray(size, 'A') + "\"}";
-        QVERIFY(device->sendMessage(channel, big.toStdString()));
+        QVERIFY(sendTaken(big.toStdString()));
     }
     for (int i = 0; i < 3; ++i)
         QVERIFY(!device->sendMessage(channel, std::string(17 << 20, 'x')));

@@ -175,8 +175,10 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
         job.nDataBytes = 2 * qint64(eventJson.value(QStringLiteral("Data")).toString().size());
         job.fnMeasure = [eventJson] { return pictureBytes(eventJson.value(QStringLiteral("Data")).toString()); };
         job.fnTooLarge = [this, eventJson](qint64 nBytes) {
-            LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "
-                                                                                     << m_pPool->limits().nBudgetBytes);
+            std::uint64_t n = 0;
+            if (m_logTooLarge.occur(&n))
+                LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "
+                                                      << m_pPool->limits().nBudgetBytes << " (" << n << " so far)");
             refuseSticker(eventJson);
         };
         job.fnDropped = [this, eventJson] {
@@ -187,9 +189,12 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
     const KEventPool::Admission admission = m_pPool->submit(std::move(job));
     if (admission == KEventPool::Admission::Taken)
         return;
-    LOG4CXX_WARN(notestore::logger(), "event from " << eventSource().toStdString() << " refused: "
-                                                    << (admission == KEventPool::Admission::QueueFull ? "queue full" : "stopping")
-                                                    << ", action " << eventJson.value(QStringLiteral("Action")).toString().left(64).toStdString());
+    std::uint64_t nRefused = 0;
+    if (m_logRefusedEvent.occur(&nRefused))
+        LOG4CXX_WARN(notestore::logger(), "event from " << eventSource().toStdString() << " refused: "
+                                              << (admission == KEventPool::Admission::QueueFull ? "queue full" : "stopping")
+                                              << ", action " << eventJson.value(QStringLiteral("Action")).toString().left(64).toStdString()
+                                              << " (" << nRefused << " so far)");
     if (bAddSticker) {
         if (admission == KEventPool::Admission::Stopped)
             ++m_nRefusedAtTeardown;
@@ -269,8 +274,15 @@ bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ti
     QString strReason;
     if (!KStickerService::decodeStickerPicture(strData, &picture, &strReason)) {
         // Like any event the model cannot handle: nothing stored, no answer.
-        LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
-                                                                 << strData.size());
+        std::uint64_t n = 0;
+        bool bWrite = false;
+        {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            bWrite = m_mapLogUndecodable[strReason].occur(&n);
+        }
+        if (bWrite)
+            LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
+                                                                     << strData.size() << " (" << n << " so far)");
         return false;
     }
     // A decoded picture keeps its share of the budget until its last copy goes (after upload).

@@ -9,13 +9,16 @@
 #include "KEventPool.h"
 #include "KSticker.h"
 #include "KUsageEventHelper.h"
+#include "tw/repeatlog.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QtPlugin>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 
 class KStickerService;
 
@@ -75,4 +78,9 @@ private:
     std::atomic<int> m_nStoredAtTeardown{0};
     int m_nRefusedAtTeardown = 0;
     int m_nDroppedAtTeardown = 0;
+    // Refusals that devices can cause over and over: written once, then as a count.
+    tw::log::RepeatedLine m_logTooLarge;
+    tw::log::RepeatedLine m_logRefusedEvent;
+    std::mutex m_logMutex;
+    std::map<QString, tw::log::RepeatedLine> m_mapLogUndecodable;   // by reason, a fixed few
 };

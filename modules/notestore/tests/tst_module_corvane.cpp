@@ -274,8 +274,12 @@ void TestModuleCorvane::ignoredEventsGetNoAnswer()
     KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rowsAfter);
     QCOMPARE(rowsAfter.size(), rowsBefore.size());
     const QString log = logText();
-    QVERIFY2(log.contains(QStringLiteral("addSticker refused: picture is neither JPEG nor PNG, data length %1")
-                              .arg(bmp.toBase64().size())), qPrintable(log.right(3000)));
+    // Refusals of one kind are written once, then counted: whichever of the two the workers
+    // took first is written.
+    const QString refused = QStringLiteral("addSticker refused: picture is neither JPEG nor PNG, data length %1 (1 so far)");
+    QVERIFY2(log.contains(refused.arg(bmp.toBase64().size()))
+                 || log.contains(refused.arg(QByteArray("not a picture at all").toBase64().size())),
+             qPrintable(log.right(3000)));
 }
 
 void TestModuleCorvane::longEventsLoggedCut()

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace iotc = tw::iotcore;
@@ -29,6 +30,16 @@ bool validClientName(const std::string &name)
 QString printable(const std::string &s)
 {
     return QString::fromUtf8(s.data(), int(qMin<std::size_t>(s.size(), 200)));
+}
+
+// The process at the other end of a connection (the socket's peer credentials); -1 unknown.
+qint64 peerProcess(qintptr fd)
+{
+    ucred cred{};
+    socklen_t n = sizeof(cred);
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &n) != 0)
+        return -1;
+    return qint64(cred.pid);
 }
 } // namespace
 
@@ -71,6 +82,11 @@ bool IotCoreService::start(QString *pError)
     auto *pWatch = new QTimer(this);
     connect(pWatch, &QTimer::timeout, this, &IotCoreService::checkSocketFile);
     pWatch->start(1000);
+    // Each call is a connection of its own, so a disconnect says nothing: a client has ended
+    // when its semaphore is gone.
+    auto *pSweep = new QTimer(this);
+    connect(pSweep, &QTimer::timeout, this, &IotCoreService::forgetEndedClients);
+    pSweep->start(m_options.nSweepMs);
 
     if (!m_options.strJournal.isEmpty()) {
         m_journal.setFileName(m_options.strJournal);
@@ -115,9 +131,25 @@ void IotCoreService::sltNewConnection()
             pSocket->deleteLater();
             continue;
         }
+        // One client process (a buggy device program) must not take every place.
+        const qint64 pid = peerProcess(pSocket->socketDescriptor());
+        int &nOfProcess = m_mapConnectionsOf[pid];
+        if (nOfProcess >= m_options.nConnectionsPerProcess) {
+            std::uint64_t n = 0;
+            if (m_logProcessRefused.occur(&n))
+                trace(QStringLiteral("connection refused: process %1 holds %2 (%3 refused so far)")
+                          .arg(QString::number(pid), QString::number(nOfProcess), QString::number(n)));
+            pSocket->abort();
+            pSocket->deleteLater();
+            continue;
+        }
+        ++nOfProcess;
         ++m_nConnections;
-        connect(pSocket, &QObject::destroyed, this, [this, pSocket] {
+        connect(pSocket, &QObject::destroyed, this, [this, pSocket, pid] {
             --m_nConnections;
+            auto it = m_mapConnectionsOf.find(pid);
+            if (it != m_mapConnectionsOf.end() && --it->second <= 0)
+                m_mapConnectionsOf.erase(it);
             setPending(pSocket, QByteArray());
         });
         connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] { readRequest(pSocket); });
@@ -204,11 +236,23 @@ std::string IotCoreService::handle(std::uint8_t procedure, const std::vector<std
 
 bool IotCoreService::subscribe(const std::string &client, const std::string &channel)
 {
-    if (!validClientName(client) || channel.empty() || channel.size() > 4096) {
+    if (!validClientName(client) || channel.empty() || channel.size() > NameLimit) {
         trace(QStringLiteral("subscribe refused"));
         return false;
     }
-    m_mapClient[client].setChannel.insert(channel);
+    // Only a live client can be woken: one whose semaphore is gone has ended.
+    if (!iotc::NamedSemaphore::open(client, unsigned(m_options.nQueueLimit))) {
+        trace(QStringLiteral("subscribe refused: %1 has no semaphore").arg(printable(client)));
+        if (m_mapClient.erase(client))
+            trace(QStringLiteral("forget %1").arg(printable(client)));
+        return false;
+    }
+    Client &c = m_mapClient[client];
+    if (!c.setChannel.count(channel) && int(c.setChannel.size()) >= m_options.nChannelsPerClient) {
+        trace(QStringLiteral("subscribe refused: %1 holds %2 channels").arg(printable(client), QString::number(c.setChannel.size())));
+        return false;
+    }
+    c.setChannel.insert(channel);
     trace(QStringLiteral("subscribe %1 %2").arg(printable(client), printable(channel)));
     return true;
 }
@@ -237,10 +281,17 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
     if (target.empty()) {
         // Nobody can subscribe to an empty address.
         trace(QStringLiteral("send %1 refused: empty target").arg(procedure));
-        journal(procedure, target, data, 0);
+        journal(procedure, target, data, 0, 0);
+        return false;
+    }
+    if (target.size() > NameLimit) {
+        // Nobody can subscribe to it either; cutting it could name somebody else.
+        trace(QStringLiteral("send %1 refused: target of %2 bytes").arg(QString::number(procedure), QString::number(target.size())));
+        journal(procedure, target, data, 0, 0);
         return false;
     }
     int nDelivered = 0;
+    int nDropped = 0;
     for (auto it = m_mapClient.begin(); it != m_mapClient.end();) {
         Client &c = it->second;
         if (!c.setChannel.count(target)) {
@@ -257,7 +308,9 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
         }
         if (int(c.queMessage.size()) >= m_options.nQueueLimit
             || c.nQueuedBytes + qint64(data.size()) > m_options.nQueueBytes) {
-            trace(QStringLiteral("queue full %1").arg(printable(it->first)));
+            ++nDropped;
+            ++m_nDroppedMessages;
+            trace(QStringLiteral("queue full %1 (%2 dropped so far)").arg(printable(it->first), QString::number(m_nDroppedMessages)));
         } else {
             c.queMessage.emplace_back(target, data);
             c.nQueuedBytes += qint64(data.size());
@@ -267,8 +320,9 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
         ++it;
     }
     trace(QStringLiteral("send %1 %2 %3").arg(QString::number(procedure), printable(target), QString::number(nDelivered)));
-    journal(procedure, target, data, nDelivered);
-    return true;
+    journal(procedure, target, data, nDelivered, nDropped);
+    // The sender learns when nobody took it; a target without subscribers is no failure.
+    return nDelivered > 0 || nDropped == 0;
 }
 
 std::string IotCoreService::basicInfo()
@@ -286,19 +340,49 @@ std::string IotCoreService::basicInfo()
     return iotc::encodeFrame(1, {root.value(QStringLiteral("target")).toString().toStdString(), info.toStdString()});
 }
 
-void IotCoreService::journal(int procedure, const std::string &target, const std::string &data, int nDelivered)
+void IotCoreService::journal(int procedure, const std::string &target, const std::string &data, int nDelivered,
+                             int nDropped)
 {
     if (!m_journal.isOpen())
         return;
     QJsonObject line;
     line.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     line.insert(QStringLiteral("procedure"), procedure);
-    line.insert(QStringLiteral("target"), QString::fromStdString(target));
+    line.insert(QStringLiteral("target"), QString::fromStdString(tw::log::cutText(target, NameLimit)));
     line.insert(QStringLiteral("size"), double(data.size()));
     line.insert(QStringLiteral("data"), QString::fromUtf8(data.data(), int(qMin<std::size_t>(data.size(), JournalDataLimit))));
     line.insert(QStringLiteral("delivered"), nDelivered);
-    m_journal.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    line.insert(QStringLiteral("dropped"), nDropped);
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    if (m_journal.size() > 0 && m_journal.size() + text.size() > m_options.nJournalBytes)
+        rollJournal();
+    m_journal.write(text);
     m_journal.flush();
+}
+
+void IotCoreService::rollJournal()
+{
+    // Like the log: journal.1 is the newest of the old ones, the oldest goes.
+    const QString name = m_journal.fileName();
+    m_journal.close();
+    QFile::remove(name + QStringLiteral(".%1").arg(JournalBackups));
+    for (int i = JournalBackups - 1; i >= 1; --i)
+        QFile::rename(name + QStringLiteral(".%1").arg(i), name + QStringLiteral(".%1").arg(i + 1));
+    QFile::rename(name, name + QStringLiteral(".1"));
+    if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        std::fprintf(stderr, "iotcored: cannot open the journal %s\n", qPrintable(name));
+}
+
+void IotCoreService::forgetEndedClients()
+{
+    for (auto it = m_mapClient.begin(); it != m_mapClient.end();) {
+        if (iotc::NamedSemaphore::open(it->first, unsigned(m_options.nQueueLimit))) {
+            ++it;
+            continue;
+        }
+        trace(QStringLiteral("forget %1").arg(printable(it->first)));
+        it = m_mapClient.erase(it);
+    }
 }
 
 void IotCoreService::trace(const QString &line)

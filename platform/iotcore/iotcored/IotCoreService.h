@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tw/iotcore.h"
+#include "tw/repeatlog.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -29,7 +30,11 @@ struct IotCoreOptions
     int nQueueLimit = 1000;   // messages waiting per client (the semaphore's maximum)
     qint64 nQueueBytes = qint64(64) << 20;     // bytes of the messages waiting per client
     int nMaxConnections = 256;                 // connections open at once
+    int nConnectionsPerProcess = 64;           // of those, held by one client process
     qint64 nPendingBytes = qint64(64) << 20;   // bytes of unfinished requests, all together
+    int nChannelsPerClient = 64;               // channels one client name subscribes to
+    int nSweepMs = 5000;                       // how often ended clients are looked for
+    qint64 nJournalBytes = qint64(16) << 20;   // journal size before it rolls
 };
 
 class IotCoreService : public QObject
@@ -43,6 +48,13 @@ public:
 
 private slots:
     void sltNewConnection();
+
+private:
+public:
+    // Longest channel or target name (bytes): longer ones are refused, never cut.
+    static constexpr std::size_t NameLimit = 256;
+    // Journals kept besides the current one when it rolls.
+    static constexpr int JournalBackups = 5;
 
 private:
     struct Client
@@ -60,7 +72,10 @@ private:
     std::string fetch(const std::string &client);
     bool deliver(int procedure, const std::string &target, const std::string &data);
     std::string basicInfo();
-    void journal(int procedure, const std::string &target, const std::string &data, int nDelivered);
+    void journal(int procedure, const std::string &target, const std::string &data, int nDelivered, int nDropped);
+    void rollJournal();
+    // Forgets the clients whose semaphore is gone: they have ended.
+    void forgetEndedClients();
     void trace(const QString &line);
     void wakeKnownClients();
     void checkSocketFile();
@@ -71,6 +86,9 @@ private:
     QFile m_journal;
     std::map<std::string, Client> m_mapClient;
     int m_nConnections = 0;
+    std::map<qint64, int> m_mapConnectionsOf;   // client process id -> connections open
+    tw::log::RepeatedLine m_logProcessRefused;
+    quint64 m_nDroppedMessages = 0;
     std::map<QLocalSocket *, QByteArray> m_mapPending;   // unfinished requests
     qint64 m_nPendingBytes = 0;
 };

@@ -40,8 +40,13 @@ int main(int argc, char *argv[])
     QCommandLineOption queueBytesOpt(QStringLiteral("queue-bytes"), QStringLiteral("Bytes of the messages waiting per client (default 64 MiB)."), QStringLiteral("n"), QString::number(defaults.nQueueBytes));
     QCommandLineOption connectionsOpt(QStringLiteral("max-connections"), QStringLiteral("Connections open at once (default 256); more are closed at once."), QStringLiteral("n"), QString::number(defaults.nMaxConnections));
     QCommandLineOption pendingOpt(QStringLiteral("pending-bytes"), QStringLiteral("Bytes of unfinished requests, all together (default 64 MiB); a request that would pass it is dropped."), QStringLiteral("n"), QString::number(defaults.nPendingBytes));
+    QCommandLineOption perProcessOpt(QStringLiteral("max-connections-per-process"), QStringLiteral("Of those, open at once from one client process (default 64)."), QStringLiteral("n"), QString::number(defaults.nConnectionsPerProcess));
+    QCommandLineOption channelsOpt(QStringLiteral("channels-per-client"), QStringLiteral("Channels one client subscribes to (default 64)."), QStringLiteral("n"), QString::number(defaults.nChannelsPerClient));
+    QCommandLineOption sweepOpt(QStringLiteral("sweep-ms"), QStringLiteral("How often clients that have ended are forgotten (default 5000 ms)."), QStringLiteral("ms"), QString::number(defaults.nSweepMs));
+    QCommandLineOption journalBytesOpt(QStringLiteral("journal-bytes"), QStringLiteral("Journal size before it rolls over to <journal>.1 (default 16 MiB; five are kept)."), QStringLiteral("n"), QString::number(defaults.nJournalBytes));
     QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print one line per call."));
-    parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, queueBytesOpt, connectionsOpt, pendingOpt, verboseOpt});
+    parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, queueBytesOpt, connectionsOpt, perProcessOpt, pendingOpt, channelsOpt,
+                       sweepOpt, journalBytesOpt, verboseOpt});
     parser.process(app);
 
     IotCoreOptions options;
@@ -52,7 +57,11 @@ int main(int argc, char *argv[])
     options.nQueueLimit = qMax(1, parser.value(queueOpt).toInt());
     options.nQueueBytes = qMax<qint64>(1, parser.value(queueBytesOpt).toLongLong());
     options.nMaxConnections = qMax(1, parser.value(connectionsOpt).toInt());
+    options.nConnectionsPerProcess = qMax(1, parser.value(perProcessOpt).toInt());
     options.nPendingBytes = qMax<qint64>(1, parser.value(pendingOpt).toLongLong());
+    options.nChannelsPerClient = qMax(1, parser.value(channelsOpt).toInt());
+    options.nSweepMs = qMax(10, parser.value(sweepOpt).toInt());
+    options.nJournalBytes = qMax<qint64>(1, parser.value(journalBytesOpt).toLongLong());
     options.bVerbose = parser.isSet(verboseOpt);
 
     // Leave through the event loop on SIGTERM and SIGINT so that the socket file goes away.

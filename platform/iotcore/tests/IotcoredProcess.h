@@ -13,6 +13,10 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 class IotcoredProcess
 {
 public:
@@ -25,6 +29,23 @@ public:
     // The service's trace goes to a file: a pipe that the test does not drain while it is
     // busy would stall the service.
     static QString tracePath() { return socketPath() + QStringLiteral(".trace"); }
+
+    // A connection to the service with the bytes given sent on it, held open by the caller;
+    // -1 when it could not connect.
+    static int openRaw(const QByteArray &bytes = QByteArray())
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, QFile::encodeName(socketPath()).constData(), sizeof(addr.sun_path));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (!bytes.isEmpty())
+            [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        return fd;
+    }
 
     // Starts the service and waits until it listens.
     bool start()

@@ -2,7 +2,11 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include <sys/wait.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,21 +20,9 @@ namespace iotc = tw::iotcore;
 namespace {
 std::string sock() { return IotcoredProcess::socketPath().toStdString(); }
 
-// A connection to the service with the bytes given sent on it, held open; -1 when it could not
-// connect.
 int openRaw(const QByteArray &bytes)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    qstrncpy(addr.sun_path, sock().c_str(), sizeof(addr.sun_path));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (!bytes.isEmpty())
-        [[maybe_unused]] ssize_t w = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    return fd;
+    return IotcoredProcess::openRaw(bytes);
 }
 
 // Writes raw bytes to the service and gives back whatever it answers before closing.
@@ -61,6 +53,19 @@ bool closedByService(int fd)
     errno = 0;
     const ssize_t n = ::recv(fd, &c, 1, 0);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// How many of the connections the service has closed by now.
+int closedNow(const QList<int> &fds)
+{
+    int n = 0;
+    for (const int fd : fds) {
+        char c;
+        errno = 0;
+        const ssize_t r = fd < 0 ? 0 : ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        n += (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ? 1 : 0;
+    }
+    return n;
 }
 
 QByteArray u32(quint32 v)
@@ -114,6 +119,15 @@ private slots:
     void queueBytesLimitDropsFurtherMessages_data();
     void queueBytesLimitDropsFurtherMessages();
     void connectionsAreBounded();
+    void fullQueueAnswersFalse_data();
+    void fullQueueAnswersFalse();
+    void oneProcessCannotTakeEveryConnection();
+    void longNamesAreRefused_data();
+    void longNamesAreRefused();
+    void channelsPerClientAreBounded_data();
+    void channelsPerClientAreBounded();
+    void endedClientsAreForgotten();
+    void journalCutsNamesAndRolls();
     void unfinishedRequestsAreBoundedTogether_data();
     void unfinishedRequestsAreBoundedTogether();
     void basicInformationComesFromItsFile();
@@ -263,8 +277,9 @@ void TestIotcored::queueLimitDropsFurtherMessages()
     iotc::Binding binding(sock());
     FakeClient client(uniqueName("limit"));
     QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, "room"}));
+    // Dropped because the queue is full: the sender is told.
     for (int i = 0; i < 5; ++i)
-        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::to_string(i)}));
+        QCOMPARE(binding.callBool(iotc::ProcSendMessage, {"room", std::to_string(i)}), i < 3);
     QCOMPARE(client.wakeUps(), 3);
     iotc::Reply reply;
     for (int i = 0; i < 3; ++i) {
@@ -297,8 +312,12 @@ void TestIotcored::queueBytesLimitDropsFurtherMessages()
     iotc::Binding binding(sock());
     FakeClient client(uniqueName("bytes"));
     QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, "room"}));
-    for (const int n : sizes)
-        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(std::size_t(n), 'x')}));
+    int nKept = 0;
+    for (const int n : sizes) {
+        const bool bTaken = nKept < kept.size() && kept.at(nKept) == n;
+        nKept += bTaken ? 1 : 0;
+        QCOMPARE(binding.callBool(iotc::ProcSendMessage, {"room", std::string(std::size_t(n), 'x')}), bTaken);
+    }
     QCOMPARE(client.wakeUps(), kept.size());
     iotc::Reply reply;
     for (const int n : kept) {
@@ -334,6 +353,192 @@ void TestIotcored::connectionsAreBounded()
     for (const int fd : held)
         ::close(fd);
     QCOMPARE(service.process().state(), QProcess::Running);
+}
+
+// A device waited 360 s for an answer to a message that a full queue had dropped.
+void TestIotcored::fullQueueAnswersFalse_data()
+{
+    QTest::addColumn<int>("nSubscribers");
+    QTest::addColumn<int>("nFull");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("delivered");
+    QTest::newRow("the only subscriber full") << 1 << 1 << false << 0;
+    QTest::newRow("one of two full") << 2 << 1 << true << 1;
+    QTest::newRow("both full") << 2 << 2 << false << 0;
+    QTest::newRow("room for it") << 1 << 0 << true << 1;
+    QTest::newRow("no subscriber") << 0 << 0 << true << 0;
+}
+
+void TestIotcored::fullQueueAnswersFalse()
+{
+    QFETCH(int, nSubscribers);
+    QFETCH(int, nFull);
+    QFETCH(bool, answer);
+    QFETCH(int, delivered);
+    IotcoredProcess service({"--queue-limit", "1"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    std::vector<std::unique_ptr<FakeClient>> clients;
+    for (int i = 0; i < nSubscribers; ++i) {
+        clients.push_back(std::make_unique<FakeClient>(uniqueName(("full" + std::to_string(i)).c_str())));
+        QVERIFY(binding.callBool(iotc::ProcSubscribe, {clients.back()->name, "room"}));
+        // Its queue holds one message: fill it.
+        if (i < nFull)
+            QVERIFY(binding.callBool(iotc::ProcSubscribe, {clients.back()->name, "own" + std::to_string(i)}) &&
+                    binding.callBool(iotc::ProcSendMessage, {"own" + std::to_string(i), "filler"}));
+    }
+    const int nBefore = IotcoredProcess::journal().size();
+    QCOMPARE(binding.callBool(iotc::ProcSendMessage, {"room", "x"}), answer);
+    const QJsonObject line = IotcoredProcess::journal().value(nBefore);
+    QCOMPARE(line.value("delivered").toInt(), delivered);
+    QCOMPARE(line.value("dropped").toInt(), nFull);
+    if (nFull > 0)
+        QVERIFY(service.waitForLine(QStringLiteral("^queue full .* \\(%1 dropped so far\\)$").arg(nFull), 3000));
+}
+
+// 260 idle connections of one buggy program, reopened as they were dropped, kept every other
+// client out: one process now holds at most a share of the places.
+void TestIotcored::oneProcessCannotTakeEveryConnection()
+{
+    IotcoredProcess service({"--max-connections-per-process", "64"});
+    QVERIFY(service.start());
+    QList<int> held;
+    for (int i = 0; i < 260; ++i)
+        held << openRaw(QByteArray());
+    // Well before the idle limit of 10 s.
+    QTRY_COMPARE_WITH_TIMEOUT(closedNow(held), 260 - 64, 8000);
+    QVERIFY(service.waitForLine(QStringLiteral("^connection refused: process %1 holds 64 \\(1 refused so far\\)$").arg(::getpid()), 5000));
+    // Another process is let in.
+    const std::string request = iotc::encodeFrame(iotc::ProcIsConnected, {});
+    const std::string yes = iotc::encodeFrame(1, {});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls after fork.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string path = sock();
+        std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof(addr.sun_path) - 1));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+            ::_exit(2);
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            ::_exit(3);
+        char buf[64];
+        const ssize_t n = ::recv(fd, buf, sizeof(buf), MSG_WAITALL);
+        ::_exit(n == ssize_t(yes.size()) && std::memcmp(buf, yes.data(), yes.size()) == 0 ? 0 : 4);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    for (const int fd : held)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+// Names used for matching are refused beyond 256 bytes, never cut.
+void TestIotcored::longNamesAreRefused_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("256 bytes") << 256 << true;
+    QTest::newRow("257 bytes") << 257 << false;
+    QTest::newRow("4 KB channel name") << 4096 << false;
+    QTest::newRow("12 MB target") << (12 << 20) << false;
+}
+
+void TestIotcored::longNamesAreRefused()
+{
+    QFETCH(int, size);
+    QFETCH(bool, taken);
+    IotcoredProcess service;
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName("long"));
+    const std::string name(std::size_t(size), 'n');
+    QCOMPARE(binding.callBool(iotc::ProcSubscribe, {client.name, name}), taken);
+    QCOMPARE(binding.callBool(iotc::ProcSendMessage, {name, "x"}), taken);
+    QCOMPARE(client.wakeUps(), taken ? 1 : 0);
+}
+
+// 20,000 subscriptions with 4 KB channel names grew the service by 100 MB for good.
+void TestIotcored::channelsPerClientAreBounded_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("nChannels");
+    QTest::addColumn<int>("nTaken");
+    QTest::newRow("default: 64 of 200") << QStringList() << 200 << 64;
+    QTest::newRow("3 of 3") << QStringList{"--channels-per-client", "3"} << 3 << 3;
+    QTest::newRow("3 of 4") << QStringList{"--channels-per-client", "3"} << 4 << 3;
+}
+
+void TestIotcored::channelsPerClientAreBounded()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, nChannels);
+    QFETCH(int, nTaken);
+    IotcoredProcess service(args);
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient client(uniqueName("many"));
+    int nOk = 0;
+    for (int i = 0; i < nChannels; ++i)
+        nOk += binding.callBool(iotc::ProcSubscribe, {client.name, std::string(250, 'c') + std::to_string(i)}) ? 1 : 0;
+    QCOMPARE(nOk, nTaken);
+    // A channel already held is no new one; another client has places of its own.
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {client.name, std::string(250, 'c') + "0"}));
+    FakeClient other(uniqueName("other"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {other.name, "room"}));
+}
+
+// Every call is a connection of its own, so an ended client showed nowhere and its
+// subscriptions stayed for good. Its semaphore's name going is the end.
+void TestIotcored::endedClientsAreForgotten()
+{
+    IotcoredProcess service({"--sweep-ms", "100"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    auto ended = std::make_unique<FakeClient>(uniqueName("ended"));
+    const std::string name = ended->name;
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {name, "nobody-sends-here"}));
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+    ended.reset();
+    QVERIFY(service.waitForLine("^forget " + QRegularExpression::escape(QString::fromStdString(name)) + "$", 5000));
+    QVERIFY(binding.call(iotc::ProcFetch, {name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+    // A name without a semaphore is no client at all.
+    QVERIFY(!binding.callBool(iotc::ProcSubscribe, {uniqueName("never"), "room"}));
+    QVERIFY(binding.call(iotc::ProcFetch, {uniqueName("never")}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+}
+
+// The journal wrote 12 MB target names in full: 1.39 GB in one run.
+void TestIotcored::journalCutsNamesAndRolls()
+{
+    const QString journal = IotcoredProcess::journalPath();
+    for (int i = 1; i <= 6; ++i)
+        QFile::remove(journal + "." + QString::number(i));
+    IotcoredProcess service({"--journal-bytes", "20000"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    QVERIFY(!binding.callBool(iotc::ProcSendMessage, {std::string(12 << 20, 't'), "x"}));
+    const QJsonObject line = IotcoredProcess::journal().value(0);
+    QCOMPARE(line.value("target").toString(), QString(256, 't') + "... (12582912 bytes)");
+    QVERIFY(QFileInfo(journal).size() < 1000);
+
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(1000, 'd')}));
+    // Rolled like the log: at most the limit each, five old ones kept, the oldest gone.
+    for (int i = 0; i <= 5; ++i) {
+        const QString file = i == 0 ? journal : journal + "." + QString::number(i);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(QFileInfo(file).size() <= 20000);
+    }
+    QVERIFY(!QFileInfo::exists(journal + ".6"));
+    QVERIFY(IotcoredProcess::journal().size() > 0);
 }
 
 void TestIotcored::unfinishedRequestsAreBoundedTogether_data()

@@ -31,6 +31,8 @@ void TestIotPeer::mistakesAreNamed_data()
                                     << QStringList{"--timeout needs a whole number from 1 to", "\"0\""};
     QTest::newRow("--timeout too large") << QStringList{"--channel", "a", "--timeout", "99999999999"} << true << 2
                                          << QStringList{"--timeout needs a whole number", "\"99999999999\""};
+    QTest::newRow("--retry not a number") << QStringList{"--target", "t", "--send", "x", "--retry", "soon"} << true << 2
+                                          << QStringList{"--retry needs a whole number from 0 to", "\"soon\""};
     QTest::newRow("sending without a target") << QStringList{"--send", "hello"} << true << 2
                                               << QStringList{"sending needs --target"};
     QTest::newRow("unreadable file to send")
