@@ -83,7 +83,7 @@ if(TARGET Corvane)
     endforeach()
     # SIGTERM with stickers in flight, waiting in the pool, or a usage event stalled.
     tw_add_qtest(notestore_tst_module_shutdown SOURCES ${here}/tst_module_shutdown.cpp ${here}/NotestoreClassroom.h
-      LIBS tw_notestore_core tw_lockbox tw_peers_client TIMEOUT 600)
+      LIBS tw_notestore_core tw_lockbox tw_peers_client tw_testkit TIMEOUT 600)
     target_include_directories(notestore_tst_module_shutdown PRIVATE ${CMAKE_SOURCE_DIR}/modules/notelink/tests
       ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
     target_compile_definitions(notestore_tst_module_shutdown PRIVATE TW_REAL_MODEL)
