@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 
 namespace {
@@ -45,7 +46,7 @@ public:
     {
         const std::shared_ptr<Store> store = m_store;
         m_connection = QObject::connect(module, &BaseModule::sigDispatcherEvent, module, [store](QJsonObject json) {
-            QMutexLocker lock(&store->mutex);
+            std::lock_guard<std::mutex> lock(store->mutex);
             store->answers.append({json, QThread::currentThread()});
         }, Qt::DirectConnection);
     }
@@ -53,18 +54,26 @@ public:
     Answers(const Answers &) = delete;
     Answers &operator=(const Answers &) = delete;
 
+    // A copy of its own: the stored list is never shared with another thread.
     QList<Answer> all() const
     {
-        QMutexLocker lock(&m_store->mutex);
-        return m_store->answers;
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        QList<Answer> copy;
+        for (const Answer &a : m_store->answers)
+            copy.append(a);
+        return copy;
     }
-    int size() const { return all().size(); }
-    bool isEmpty() const { return all().isEmpty(); }
+    int size() const
+    {
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        return m_store->answers.size();
+    }
+    bool isEmpty() const { return size() == 0; }
 
     // Removes the first answer named action and gives its "Extra"; false when there is none.
     bool take(const QString &action, QJsonObject *pExtra)
     {
-        QMutexLocker lock(&m_store->mutex);
+        std::lock_guard<std::mutex> lock(m_store->mutex);
         for (int i = 0; i < m_store->answers.size(); ++i) {
             const QJsonObject &json = m_store->answers.at(i).json;
             if (json.value("Action").toString() == action) {
@@ -79,7 +88,7 @@ public:
 private:
     struct Store
     {
-        QMutex mutex;
+        std::mutex mutex;
         QList<Answer> answers;
     };
     std::shared_ptr<Store> m_store = std::make_shared<Store>();
