@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMap>
+
+#include <map>
+#include <memory>
 
 #include "JsonConfigFile.h"
 #include "JsonIntHelpers.h"
@@ -21,11 +23,12 @@ const char *const kKey = "tipenable";
 
 GuidanceParas *GuidanceParas::getInstance(int step)
 {
-    static QMap<int, GuidanceParas *> s_instances;
-    GuidanceParas *&pInstance = s_instances[step];
+    // Owned here, so they go with the plug-in when it is unloaded.
+    static std::map<int, std::unique_ptr<GuidanceParas>> s_instances;
+    std::unique_ptr<GuidanceParas> &pInstance = s_instances[step];
     if (!pInstance)
-        pInstance = new GuidanceParas(step);
-    return pInstance;
+        pInstance.reset(new GuidanceParas(step));
+    return pInstance.get();
 }
 
 GuidanceParas::GuidanceParas(int step) : m_nStep(step)

@@ -53,6 +53,8 @@ tw_install_step() {
 tw_build() {
   local gen=()
   [ -f "$TW_BUILD/CMakeCache.txt" ] || gen=(-G Ninja)
-  cmake -S "$TW_ROOT" -B "$TW_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # TW_CMAKE_OPTIONS: further options of a build of its own (scripts/test --sanitize).
+  # shellcheck disable=SC2086
+  cmake -S "$TW_ROOT" -B "$TW_BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TW_CMAKE_OPTIONS:-} >/dev/null
   cmake --build "$TW_BUILD" -j "$(nproc)"
 }

@@ -285,7 +285,7 @@ void TestScripts::arguments_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
 
-    QTest::newRow("test --help") << "test" << QStringList{"--help"} << 0 << "scripts/test [ctest arguments...]";
+    QTest::newRow("test --help") << "test" << QStringList{"--help"} << 0 << "scripts/test [--sanitize] [ctest arguments...]";
     QTest::newRow("run --help") << "run" << QStringList{"--help"} << 0 << "scripts/run [--profile DIR]";
     QTest::newRow("run --profile without a folder") << "run" << QStringList{"--profile"} << 2
                                                     << "--profile needs a folder";

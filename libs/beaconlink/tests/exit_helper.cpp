@@ -6,7 +6,8 @@
 
 int main()
 {
-    auto *pLeaked = new std::shared_ptr<iot::Beaconlink>(iot::Beaconlink::newInstance());
-    std::puts((*pLeaked)->subscribe("leak", {}) ? "subscribed" : "not subscribed");
+    // Never freed, and still reachable at exit, like a module's client.
+    static auto *s_pNeverFreed = new std::shared_ptr<iot::Beaconlink>(iot::Beaconlink::newInstance());
+    std::puts((*s_pNeverFreed)->subscribe("leak", {}) ? "subscribed" : "not subscribed");
     return 0;
 }

@@ -57,7 +57,11 @@ KPageView::KPageView(QWidget *parent)
 
 KPageView::~KPageView()
 {
-    clearContent();
+    // The content widgets are detached, as clearContent() leaves them; the pages go with the
+    // view now (a later deletion would never come once the event loop has ended).
+    for (const auto &page : qAsConst(d->m_lstPages))
+        if (page.first)
+            page.first->setParent(nullptr);
     delete d;
 }
 

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 #include "WidgetryTestUtil.h"
 
 #include <testkit/RepaintCheck.h>
@@ -140,7 +142,9 @@ void TestBars::captionGroups()
                  strIcon, strIcon, QStringLiteral("#333333"), QStringLiteral("#333333"));
     auto *pRightLabel = new QLabel(QStringLiteral("右"));
     pBar->addWidget(pRightLabel, 2);
-    auto *pHidden = new QLabel(QStringLiteral("不显示"));
+    // The bar takes no widget at a position it does not lay out: the test frees it.
+    const std::unique_ptr<QLabel> hidden(new QLabel(QStringLiteral("不显示")));
+    QLabel *pHidden = hidden.get();
     pBar->addWidget(pHidden, 3);
     pBar->setMainMargin(40, 40, 40, 40);
     pBar->buildCationBar();

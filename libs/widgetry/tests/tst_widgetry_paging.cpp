@@ -61,12 +61,16 @@ QWidget *stripOf(KPageView &view)
     return view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).value(0);
 }
 
-// 400 x 300, one numbered label per page.
+// 400 x 300, one numbered label per page. The view leaves its content widgets to their owner:
+// here they go when the view does.
 void fillPager(KPageView &view, int nPages)
 {
     view.resize(400, 300);
-    for (int i = 0; i < nPages; ++i)
-        view.addContentWidget(new QLabel(QString::number(i + 1)));
+    for (int i = 0; i < nPages; ++i) {
+        auto *pLabel = new QLabel(QString::number(i + 1));
+        QObject::connect(&view, &QObject::destroyed, [pLabel = QPointer<QLabel>(pLabel)] { delete pLabel.data(); });
+        view.addContentWidget(pLabel);
+    }
 }
 
 QList<KNumWidget *> pointsOf(KPointIndicatorWidget &row)

@@ -30,7 +30,7 @@ public:
 public slots:
     void sltHandleEvent(QJsonObject json)
     {
-        bOnMainThread = bOnMainThread && QThread::currentThread() == qApp->thread();
+        bOnMainThread = bOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         events << json;
     }
 };
@@ -58,10 +58,11 @@ public:
     }
 
 private:
-    std::shared_ptr<iot::Beaconlink> m_client;
     bool m_bSubscribed = false;
     std::mutex m_mutex;
     QList<QByteArray> m_received;
+    // Last, so it goes first: its thread, which appends to the list above, ends before they do.
+    std::shared_ptr<iot::Beaconlink> m_client;
 };
 
 QByteArray request(const QString &category, const QString &sender, const QString &action)

@@ -194,9 +194,15 @@ KEventPool::~KEventPool()
     waitForRunning(0);
     for (QThread *pThread : d->lstThreads) {
         // A handler that never returns keeps its thread (and the shared state) for good;
-        // deleting a running thread would end the process.
-        if (pThread->wait(1000))
+        // deleting a running thread would end the process. One that returns late ends its
+        // thread, and the thread object, which holds the shared state, goes then.
+        if (pThread->wait(1000)) {
             delete pThread;
+        } else {
+            QObject::connect(pThread, &QThread::finished, pThread, &QObject::deleteLater);
+            if (pThread->isFinished())
+                pThread->deleteLater();
+        }
     }
 }
 

@@ -6,12 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QPluginLoader>
-#include <QScopeGuard>
 #include <QSet>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
+#include <mutex>
 
 
 namespace {
@@ -29,26 +30,81 @@ QJsonObject addStickerEvent()
     return e;
 }
 
-// The "Extra" of the first answer named action, waiting for it; empty when none came.
-QJsonObject takeAnswer(QSignalSpy &spy, const QString &action)
+// The module's answers with the thread each came on. The module answers on pool threads as
+// well as on the main thread, so they are kept under a lock (a QSignalSpy is not thread-safe),
+// in a store that a late answer still finds after the test has moved on.
+class Answers
 {
-    QJsonObject extra;
-    const bool bCame = QTest::qWaitFor([&] {
-        for (int i = 0; i < spy.size(); ++i) {
-            const QJsonObject json = spy.at(i).at(0).toJsonObject();
+public:
+    struct Answer
+    {
+        QJsonObject json;
+        QThread *thread;
+    };
+
+    explicit Answers(BaseModule *module)
+    {
+        const std::shared_ptr<Store> store = m_store;
+        m_connection = QObject::connect(module, &BaseModule::sigDispatcherEvent, module, [store](QJsonObject json) {
+            std::lock_guard<std::mutex> lock(store->mutex);
+            store->answers.append({json, QThread::currentThread()});
+        }, Qt::DirectConnection);
+    }
+    ~Answers() { QObject::disconnect(m_connection); }
+    Answers(const Answers &) = delete;
+    Answers &operator=(const Answers &) = delete;
+
+    // A copy of its own: the stored list is never shared with another thread.
+    QList<Answer> all() const
+    {
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        QList<Answer> copy;
+        for (const Answer &a : m_store->answers)
+            copy.append(a);
+        return copy;
+    }
+    int size() const
+    {
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        return m_store->answers.size();
+    }
+    bool isEmpty() const { return size() == 0; }
+
+    // Removes the first answer named action and gives its "Extra"; false when there is none.
+    bool take(const QString &action, QJsonObject *pExtra)
+    {
+        std::lock_guard<std::mutex> lock(m_store->mutex);
+        for (int i = 0; i < m_store->answers.size(); ++i) {
+            const QJsonObject &json = m_store->answers.at(i).json;
             if (json.value("Action").toString() == action) {
-                extra = json.value("Extra").toObject();
-                spy.removeAt(i);
+                *pExtra = json.value("Extra").toObject();
+                m_store->answers.removeAt(i);
                 return true;
             }
         }
         return false;
-    }, 15000);
+    }
+
+private:
+    struct Store
+    {
+        std::mutex mutex;
+        QList<Answer> answers;
+    };
+    std::shared_ptr<Store> m_store = std::make_shared<Store>();
+    QMetaObject::Connection m_connection;
+};
+
+// The "Extra" of the first answer named action, waiting for it; empty when none came.
+QJsonObject takeAnswer(Answers &spy, const QString &action)
+{
+    QJsonObject extra;
+    const bool bCame = QTest::qWaitFor([&] { return spy.take(action, &extra); }, 15000);
     return bCame ? extra : QJsonObject();
 }
 
 // The path of the listed sticker of lesson 1 with that name; empty when it is not listed.
-QString listedPath(BaseModule *module, QSignalSpy &spy, const QString &name)
+QString listedPath(BaseModule *module, Answers &spy, const QString &name)
 {
     module->sltHandleEvent(moduleEvent("getSticker", {{"lessonId", 1}}));
     for (const QJsonValue &v : takeAnswer(spy, "getStickerResult").value("stickerList").toArray())
@@ -96,38 +152,28 @@ void TestModulePlugin::initTestCase()
 
 void TestModulePlugin::answersAndTheirThreads()
 {
-    QList<QPair<QString, bool>> answers;   // action, on the main thread
-    QMutex mutex;
-    const QMetaObject::Connection c = connect(m_pModule, &BaseModule::sigDispatcherEvent, m_pModule, [&](QJsonObject json) {
-        QMutexLocker lock(&mutex);
-        answers.append({json.value("Action").toString(), QThread::currentThread() == qApp->thread()});
-    }, Qt::DirectConnection);
+    Answers spy(m_pModule);
 
     // Queries are answered on their event's thread, the new sticker's result on the main thread.
     m_pModule->sltHandleEvent(moduleEvent("getLesson"));
     m_pModule->sltHandleEvent(addStickerEvent());
-    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 10000);
     QTest::qWait(300);
-    disconnect(c);
+    const QList<Answers::Answer> answers = spy.all();
     QCOMPARE(answers.size(), 2);
+    QThread *pMain = QCoreApplication::instance()->thread();
     for (const auto &a : answers) {
-        if (a.first == "getLessonResult")
-            QVERIFY(!a.second);
+        const QString action = a.json.value("Action").toString();
+        if (action == "getLessonResult")
+            QVERIFY(a.thread != pMain);
         else
-            QVERIFY2(a.first == "addStickerResult" && a.second, qPrintable(a.first));
+            QVERIFY2(action == "addStickerResult" && a.thread == pMain, qPrintable(action));
     }
 }
 
 void TestModulePlugin::eventsShareBoundedThreads()
 {
-    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
-    QSet<QThread *> threads;
-    QMutex mutex;
-    const QMetaObject::Connection c = connect(m_pModule, &BaseModule::sigDispatcherEvent, m_pModule, [&](QJsonObject) {
-        QMutexLocker lock(&mutex);
-        threads.insert(QThread::currentThread());
-    }, Qt::DirectConnection);
-    const auto disconnectFirst = qScopeGuard([c] { disconnect(c); });
+    Answers spy(m_pModule);
     const QList<QJsonObject> events = {moduleEvent("getLesson"),
                                        moduleEvent("getSticker", {{"lessonId", 1}}),
                                        moduleEvent("getStickerCount", {{"lessonId", 1}}),
@@ -144,13 +190,16 @@ void TestModulePlugin::eventsShareBoundedThreads()
     QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("runningHandlers").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
+    QSet<QThread *> threads;
+    for (const Answers::Answer &a : spy.all())
+        threads.insert(a.thread);
     // 45 events, answered by the pool's few threads (at most sixteen by default), never one each.
     QVERIFY2(threads.size() <= 16, qPrintable(QString::number(threads.size())));
 }
 
 void TestModulePlugin::deleteStickerWhoseFileStays()
 {
-    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    Answers spy(m_pModule);
     m_pModule->sltHandleEvent(addStickerEvent());
     const QString name = takeAnswer(spy, "addStickerResult").value("stickerName").toString();
     QVERIFY(!name.isEmpty());
@@ -193,7 +242,7 @@ void TestModulePlugin::deleteStickerNames()
     QFETCH(QString, name);
     QFETCH(int, resultCode);
     QFETCH(bool, removesA);
-    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    Answers spy(m_pModule);
     QStringList stored, paths;
     for (int i = 0; i < 2; ++i) {
         m_pModule->sltHandleEvent(addStickerEvent());
@@ -232,12 +281,12 @@ void TestModulePlugin::deleteStickerNames()
 void TestModulePlugin::teardownWithTransfersInFlight()
 {
     classroom::seedDevice("DEV-0001");
-    QSignalSpy spy(m_pModule, &BaseModule::sigDispatcherEvent);
+    Answers spy(m_pModule);
     // A sticker whose upload failed, sent again while every server stalls.
     QVERIFY(m_peers.setMode("storage", "refuse"));
     m_pModule->sltHandleEvent(addStickerEvent());
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 15000);
-    const QJsonObject result = spy.takeFirst().at(0).toJsonObject().value("Extra").toObject();
+    const QJsonObject result = spy.all().first().json.value("Extra").toObject();
     QCOMPARE(result.value("resultCode").toInt(), 3);
     for (const char *peer : {"storage", "device", "config"})
         QVERIFY(m_peers.setMode(peer, "stall"));

@@ -147,7 +147,7 @@ void TestService::wholePath()
     QCOMPARE(sent.state(), 2);
     QCOMPARE(sent.stickerName(), stored.stickerName());
     QCOMPARE(sent.stickerData(), QStringLiteral("dev-7;token"));
-    QCOMPARE(resultThread, qApp->thread());
+    QCOMPARE(resultThread, QCoreApplication::instance()->thread());
     QTest::qWait(200);
     QCOMPARE(spy.size(), 0);   // exactly one answer
 

@@ -20,7 +20,7 @@ namespace WIDGETRY_NAMESPACE {
 
 class KSkipPanelParts;
 
-enum KSWTButtonAlign {
+enum KSWTButtonAlign : int {
     SWT_LEFT = 0,
     SWT_RIGHT = 1,
     SWT_CENTER = 2,

@@ -42,6 +42,11 @@ public:
         m_keepAlive.start();
         settle();
     }
+    ~ManualAnimationClock()
+    {
+        m_keepAlive.stop();
+        delete m_pDriver; // uninstalls it, giving the animations back to the real clock
+    }
     ManualAnimationClock(const ManualAnimationClock &) = delete;
     ManualAnimationClock &operator=(const ManualAnimationClock &) = delete;
 
