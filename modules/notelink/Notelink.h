@@ -37,7 +37,7 @@ public:
     static const int SenderLimit = 64;
     static const int SendQueueLimit = 256;
     // How long teardown lets waiting sends go out.
-    static const int TeardownSendMs = 2000;
+    static constexpr int TeardownSendMs = 2000;
     // Device texts longer than this are cut in the log (with their length).
     static const int LoggedTextLimit = 300;
     // Longest device address (UTF-8 bytes) remembered or sent to; longer ones name no device.
