@@ -96,7 +96,7 @@ Notestore::~Notestore()
     const QElapsedTimer started = tearDown();
     const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
     const int nRunning = m_pPool->waitForRunning(int(qMax<qint64>(0, nWaitMs - started.elapsed())));
-    LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_nStoredAtTeardown << " sticker(s) stored for the next start, "
+    LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_pClosing->nStored << " sticker(s) stored for the next start, "
                                                              << m_nRefusedAtTeardown << " waiting sticker(s) answered as refused, "
                                                              << m_nDroppedAtTeardown << " other waiting event(s) dropped");
     // Before the program's main returns, while the reporter's HTTP client still works.
@@ -106,6 +106,9 @@ Notestore::~Notestore()
         // left to the handler, with its pointer, and goes with the process.
         LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running after " << nWaitMs
                                                         << " ms at teardown; the sticker service is left to them");
+        // Its own threads end now all the same: none may run on once the process's static
+        // objects (the loggers among them) are being destroyed.
+        m_pStickerService->stopThreads();
         return;
     }
     delete m_pStickerService;
@@ -122,7 +125,7 @@ QElapsedTimer Notestore::tearDown()
     // state). Within the wait, the events already taken are still handled: a waiting sticker
     // is stored (file and row in state 0, sent at the next start) once its picture fits.
     m_pPool->closeIntake();
-    m_bClosing = true;
+    m_pClosing->bClosing = true;
     m_pStickerService->requestStop();
     const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
     const bool bMainThread = QThread::currentThread() == thread();
@@ -269,6 +272,7 @@ bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ti
     const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
     if (eventJson.isEmpty() || extra.isEmpty())
         return false;
+    const std::shared_ptr<KClosing> pClosing = m_pClosing;
     const QString strData = eventJson.value(QStringLiteral("Data")).toString();
     KStickerPicture picture;
     QString strReason;
@@ -291,8 +295,8 @@ bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ti
     lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
     lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
     const KSticker sticker = m_pStickerService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString());
-    if (m_bClosing && sticker.state() == 0)
-        ++m_nStoredAtTeardown;
+    if (pClosing->bClosing && sticker.state() == 0)
+        ++pClosing->nStored;
     return true;
 }
 

@@ -74,8 +74,14 @@ private:
     KUsageEventHelper m_usageEventHelper;
     std::unique_ptr<KEventPool> m_pPool;
     QElapsedTimer m_teardownStarted;
-    std::atomic<bool> m_bClosing{false};
-    std::atomic<int> m_nStoredAtTeardown{0};
+    // Shared with the handlers: one that outlives the teardown wait still counts here, after
+    // the module itself is gone.
+    struct KClosing
+    {
+        std::atomic<bool> bClosing{false};
+        std::atomic<int> nStored{0};
+    };
+    std::shared_ptr<KClosing> m_pClosing = std::make_shared<KClosing>();
     int m_nRefusedAtTeardown = 0;
     int m_nDroppedAtTeardown = 0;
     // Refusals that devices can cause over and over: written once, then as a count.

@@ -136,6 +136,11 @@ KStickerService::KStickerService(QObject *parent) : QObject(parent)
 KStickerService::~KStickerService()
 {
     KScopeLog scope("KStickerService::~KStickerService");
+    stopThreads();
+}
+
+void KStickerService::stopThreads()
+{
     requestStop();
     if (m_workThread.joinable())
         m_workThread.join();

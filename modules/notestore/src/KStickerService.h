@@ -123,6 +123,9 @@ public:
     // call after it fails fast. A sticker whose transfer is cut off keeps the state it had
     // (0, sent at the next start); one stored after it stays in state 0.
     void requestStop();
+    // requestStop, then waits for the upload and configuration threads to end. The service
+    // itself stays usable for a handler still running: what it queues is dropped.
+    void stopThreads();
 
     // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG that decodes, of at most
     // 64 megapixels and 64 MB. False with the reason when it is not.
