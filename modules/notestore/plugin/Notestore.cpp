@@ -22,6 +22,8 @@ namespace {
 constexpr int kLogLimit = 2000;
 // How long teardown waits for handlers still running on event threads.
 constexpr int kHandlerWaitMs = 6000;
+// How much longer the service's own threads get when a handler outlived that wait.
+constexpr int kServiceThreadsWaitMs = 2000;
 // The only module whose events are the teacher's own.
 const char *const kTeacherModule = "Notedeck";
 
@@ -106,9 +108,12 @@ Notestore::~Notestore()
         // left to the handler, with its pointer, and goes with the process.
         LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running after " << nWaitMs
                                                         << " ms at teardown; the sticker service is left to them");
-        // Its own threads end now all the same: none may run on once the process's static
-        // objects (the loggers among them) are being destroyed.
-        m_pStickerService->stopThreads();
+        // Its own threads end now all the same, within a bound (the upload may wait on the
+        // database lock the handler holds): none should run on once the process's static
+        // objects, the loggers among them, are being destroyed.
+        if (!m_pStickerService->stopThreads(kServiceThreadsWaitMs))
+            LOG4CXX_WARN(notestore::logger(), "Notestore: the sticker service's threads still run after "
+                                                  << kServiceThreadsWaitMs << " ms more");
         return;
     }
     delete m_pStickerService;

@@ -130,7 +130,12 @@ KStickerService::KStickerService(QObject *parent) : QObject(parent)
     connect(this, &KStickerService::sigInOssServerResult, this, &KStickerService::sltHandleQueueResult);
     m_pConfigThread = nullptr;
     startTask();
-    m_workThread = std::thread([this] { popMessage(); });
+    std::promise<void> workEnded;
+    m_workEnded = workEnded.get_future();
+    m_workThread = std::thread([this, done = std::move(workEnded)]() mutable {
+        popMessage();
+        done.set_value();
+    });
 }
 
 KStickerService::~KStickerService()
@@ -139,21 +144,26 @@ KStickerService::~KStickerService()
     stopThreads();
 }
 
-void KStickerService::stopThreads()
+bool KStickerService::stopThreads(int nWaitMs)
 {
     requestStop();
-    if (m_workThread.joinable())
+    if (m_workThread.joinable()) {
+        if (nWaitMs >= 0 && m_workEnded.wait_for(std::chrono::milliseconds(nWaitMs)) != std::future_status::ready)
+            return false;
         m_workThread.join();
+    }
     if (m_pConfigThread) {
         // The thread's own end handler must not reach this object any more.
         disconnect(m_configThreadEnd);
         if (!m_pConfigThread->isFinished()) {
             m_pConfigThread->quit();
-            m_pConfigThread->wait();
+            if (!(nWaitMs >= 0 ? m_pConfigThread->wait(static_cast<unsigned long>(nWaitMs)) : m_pConfigThread->wait()))
+                return false;
         }
         delete m_pConfigThread;
         m_pConfigThread = nullptr;
     }
+    return true;
 }
 
 void KStickerService::requestStop()

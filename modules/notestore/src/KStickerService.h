@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -123,9 +124,10 @@ public:
     // call after it fails fast. A sticker whose transfer is cut off keeps the state it had
     // (0, sent at the next start); one stored after it stays in state 0.
     void requestStop();
-    // requestStop, then waits for the upload and configuration threads to end. The service
-    // itself stays usable for a handler still running: what it queues is dropped.
-    void stopThreads();
+    // requestStop, then waits for the upload and configuration threads to end, at most nWaitMs
+    // each when given; false when one still runs. The service itself stays usable for a
+    // handler still running: what it queues is dropped.
+    bool stopThreads(int nWaitMs = -1);
 
     // Checks the data of an "addSticker" event: Base64 of a JPEG or PNG that decodes, of at most
     // 64 megapixels and 64 MB. False with the reason when it is not.
@@ -170,6 +172,7 @@ private:
     std::atomic<bool> m_bDeviceChecked{false};
     std::atomic<int> m_nConfigRounds{0};
     std::thread m_workThread;
+    std::future<void> m_workEnded;   // ready once the upload thread's work has ended
     KBlockingQueue m_queue;
     std::atomic<bool> m_bStopWork{false};
     std::atomic<bool> m_bStopConfig{false};

@@ -73,6 +73,8 @@ private:
     IotcoredProcess m_iot;
     QProcess m_corvane;
     QString m_strAppDir;
+    // Ends Corvane and anything running from its folder, also what a failed check leaves.
+    tw::testkit::ProcessOwner m_owner;
 };
 
 void TestModuleShutdown::initTestCase()
@@ -97,15 +99,14 @@ void TestModuleShutdown::initTestCase()
         QFile::remove(m_strAppDir + "/" + lib);
         QVERIFY(QFile::link(QString(TW_BIN_DIR "/") + lib, m_strAppDir + "/" + lib));
     }
+    m_owner.own(&m_corvane);
+    m_owner.ownProgramsIn(m_strAppDir);
     QVERIFY(m_iot.start());
 }
 
 void TestModuleShutdown::cleanupTestCase()
 {
-    if (m_corvane.state() != QProcess::NotRunning) {
-        m_corvane.kill();
-        m_corvane.waitForFinished(5000);
-    }
+    m_owner.endAll(0);
     m_iot.stop();
 }
 
@@ -138,9 +139,12 @@ bool TestModuleShutdown::terminateCorvane(int limitMs)
     if (!bEnded) {
         m_corvane.kill();
         m_corvane.waitForFinished(5000);
-        return false;
     }
-    return m_corvane.exitStatus() == QProcess::NormalExit && m_corvane.exitCode() == 0;
+    // A child Corvane forked and that never reached its exec (seen in the sanitizer build)
+    // would hold the single-instance lock for the next start.
+    for (qint64 pid : m_owner.endAll(1000))
+        qWarning("process %lld from Corvane's folder was still running after it ended", pid);
+    return bEnded && m_corvane.exitStatus() == QProcess::NormalExit && m_corvane.exitCode() == 0;
 }
 
 // The storage stalls with two stickers on their way and ten pictures waiting in the pool:
