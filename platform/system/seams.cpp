@@ -1,4 +1,5 @@
 #include "tw/seams.h"
+#include "tw/process.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -7,6 +8,11 @@
 #include <QWidget>
 
 #include <log4cxx/logger.h>
+
+#include <cerrno>
+#include <thread>
+
+#include <sys/wait.h>
 
 namespace tw {
 namespace {
@@ -120,18 +126,28 @@ QString fileVersion(const QString &filePath)
 bool startDetached(const QString &program, const QStringList &args, const QString &workDir)
 {
     static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Tarnwell.Platform");
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(args);
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    qint64 pid = 0;
-    const bool ok = p.startDetached(&pid);
-    if (ok)
-        LOG4CXX_INFO(logger, "started " << program.toStdString() << " pid " << pid);
-    else
-        LOG4CXX_WARN(logger, "cannot start " << program.toStdString());
-    return ok;
+    // posix_spawn, not a fork of this many-threaded process: between a fork and its exec the
+    // child may only do what is safe there, which a runtime that locks (a sanitizer's) is not.
+    process::SpawnRequest request;
+    request.program = program.toStdString();
+    request.args.push_back(request.program);
+    for (const QString &a : args)
+        request.args.push_back(a.toStdString());
+    request.workDir = workDir.toStdString();
+    std::string error;
+    const pid_t pid = process::spawn(request, &error);
+    if (pid <= 0) {
+        LOG4CXX_WARN(logger, "cannot start " << program.toStdString() << ": " << error);
+        return false;
+    }
+    // Reaped whenever it ends, so no ended child is left behind as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    LOG4CXX_INFO(logger, "started " << program.toStdString() << " pid " << pid);
+    return true;
 }
 
 bool dryRun()

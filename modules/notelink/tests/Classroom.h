@@ -155,7 +155,7 @@ inline bool waitUntilAnswering(const QString &sender, int timeoutMs = 15000)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-        Peer peer(sender, getLesson(sender), 1, 1500);
+        Peer peer(sender, getLesson(sender), 1, 5000);   // ends as soon as the answer is in
         const QList<QJsonObject> got = peer.finish();
         if (!got.isEmpty() && got.first().value("Action").toString() == "getLessonResult")
             return true;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QThread>
+#include <QThreadStorage>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -126,7 +127,16 @@ struct ThreadConnections
     }
 };
 
-thread_local ThreadConnections t_connections;
+// Qt's thread storage, not thread_local: Qt ends it inside the thread's own finish, before
+// QThread::wait() returns, so no connection is closed while the process is already ending.
+QThreadStorage<ThreadConnections *> g_connections;
+
+ThreadConnections &threadConnections()
+{
+    if (!g_connections.hasLocalData())
+        g_connections.setLocalData(new ThreadConnections);
+    return *g_connections.localData();
+}
 
 } // namespace
 
@@ -148,8 +158,8 @@ QString KDBOperator::threadConnectionName(const QString &connectionName)
 
 QSqlDatabase KDBOperator::getDatabase(const QString &connectionName)
 {
-    const auto it = t_connections.map.constFind(connectionName);
-    if (it != t_connections.map.constEnd())
+    const auto it = threadConnections().map.constFind(connectionName);
+    if (it != threadConnections().map.constEnd())
         return it.value();
 
     const QString strFolder = KStickerUtils::getInstance()->getAppDataDir(QStringLiteral("\\Veyra\\Tarnwell\\config\\"));
@@ -168,7 +178,7 @@ QSqlDatabase KDBOperator::getDatabase(const QString &connectionName)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     }
     db.setDatabaseName(strFile);
-    t_connections.map.insert(connectionName, db);
+    threadConnections().map.insert(connectionName, db);
     return db;
 }
 
@@ -462,8 +472,8 @@ bool KDBOperator::openConnection(const QString &connectionName)
 bool KDBOperator::closeConnection(const QString &connectionName)
 {
     QMutexLocker lock(&m_mutex);
-    auto it = t_connections.map.find(connectionName);
-    if (it == t_connections.map.end())
+    auto it = threadConnections().map.find(connectionName);
+    if (it == threadConnections().map.end())
         return true;
     if (it.value().isOpen())
         it.value().close();

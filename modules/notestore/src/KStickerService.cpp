@@ -155,11 +155,11 @@ bool KStickerService::stopThreads(int nWaitMs)
     if (m_pConfigThread) {
         // The thread's own end handler must not reach this object any more.
         disconnect(m_configThreadEnd);
-        if (!m_pConfigThread->isFinished()) {
-            m_pConfigThread->quit();
-            if (!(nWaitMs >= 0 ? m_pConfigThread->wait(static_cast<unsigned long>(nWaitMs)) : m_pConfigThread->wait()))
-                return false;
-        }
+        // Waited for even when it reports itself finished: it may still be ending (its thread
+        // storage among it) until wait() returns.
+        m_pConfigThread->quit();
+        if (!(nWaitMs >= 0 ? m_pConfigThread->wait(static_cast<unsigned long>(nWaitMs)) : m_pConfigThread->wait()))
+            return false;
         delete m_pConfigThread;
         m_pConfigThread = nullptr;
     }
