@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QWidget>
 
 #include <log4cxx/logger.h>

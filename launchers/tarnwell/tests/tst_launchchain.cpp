@@ -25,10 +25,9 @@ private slots:
 static std::vector<pid_t> corvanesAt(const QString &path)
 {
     std::vector<pid_t> found;
-    for (pid_t pid : tw::process::findByName("Corvane")) {
-        if (QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == path)
+    for (pid_t pid : tw::process::findByName("Corvane"))
+        if (QString::fromStdString(tw::process::programFile(pid)) == path)
             found.push_back(pid);
-    }
     std::vector<pid_t> instances;
     for (pid_t pid : found) {
         if (std::find(found.begin(), found.end(), tw::process::parentPid(pid)) == found.end())

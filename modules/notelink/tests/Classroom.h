@@ -19,6 +19,24 @@ namespace classroom {
 
 inline const QString Channel = QStringLiteral("KStickerSDKServer8218C908DF154EC987EF875FAD014F93");
 
+// A folder of the test's own with a copy of Corvane and links to the given module files, so
+// that Corvane loads those and no other.
+inline bool copyCorvaneInto(const QString &dir, const QStringList &modules)
+{
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/Corvane");
+    if (!QFile::copy(QStringLiteral(TW_BIN_DIR "/Corvane"), dir + "/Corvane")
+        || !QFile::setPermissions(dir + "/Corvane", QFile::permissions(QStringLiteral(TW_BIN_DIR "/Corvane"))))
+        return false;
+    for (const QString &module : modules) {
+        const QString link = dir + "/" + QFileInfo(module).fileName();
+        QFile::remove(link);
+        if (!QFile::link(module, link))
+            return false;
+    }
+    return true;
+}
+
 // The folder Corvane runs from. With the real model it is the build's own folder; with the
 // test model a folder of the test's own holding a copy of Corvane, the bridge and the fixture.
 inline QString prepareAppFolder()
@@ -27,13 +45,8 @@ inline QString prepareAppFolder()
     return QStringLiteral(TW_BIN_DIR);
 #else
     const QString dir = QDir::current().absoluteFilePath(QStringLiteral("app"));
-    QDir().mkpath(dir);
-    QFile::remove(dir + "/Corvane");
-    if (!QFile::copy(QStringLiteral(TW_BIN_DIR "/Corvane"), dir + "/Corvane"))
+    if (!copyCorvaneInto(dir, {QStringLiteral(TW_BIN_DIR "/libNotelink.so"), QStringLiteral(TW_FIXTURE_DIR "/libNotestore.so")}))
         return QString();
-    QFile::setPermissions(dir + "/Corvane", QFile::permissions(QStringLiteral(TW_BIN_DIR "/Corvane")));
-    QFile::link(QStringLiteral(TW_BIN_DIR "/libNotelink.so"), dir + "/libNotelink.so");
-    QFile::link(QStringLiteral(TW_FIXTURE_DIR "/libNotestore.so"), dir + "/libNotestore.so");
     return dir;
 #endif
 }

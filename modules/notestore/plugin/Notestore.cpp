@@ -96,7 +96,7 @@ Notestore::~Notestore()
     KScopeLog scope("Notestore::~Notestore");
     disconnect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
     const QElapsedTimer started = tearDown();
-    const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    const int nWaitMs = m_nTeardownWaitMs;
     const int nRunning = m_pPool->waitForRunning(int(qMax<qint64>(0, nWaitMs - started.elapsed())));
     LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_pClosing->nStored << " sticker(s) stored for the next start, "
                                                              << m_nRefusedAtTeardown << " waiting sticker(s) answered as refused, "
@@ -132,7 +132,9 @@ QElapsedTimer Notestore::tearDown()
     m_pPool->closeIntake();
     m_pClosing->bClosing = true;
     m_pStickerService->requestStop();
-    const int nWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    // Read when the end comes, once: the destructor's wait is the rest of the same time.
+    m_nTeardownWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    const int nWaitMs = m_nTeardownWaitMs;
     const bool bMainThread = QThread::currentThread() == thread();
     for (;;) {
         const qint64 nLeftMs = nWaitMs - m_teardownStarted.elapsed();

@@ -74,6 +74,7 @@ private:
     KUsageEventHelper m_usageEventHelper;
     std::unique_ptr<KEventPool> m_pPool;
     QElapsedTimer m_teardownStarted;
+    int m_nTeardownWaitMs = 0;   // read by tearDown()
     // Shared with the handlers: one that outlives the teardown wait still counts here, after
     // the module itself is gone.
     struct KClosing

@@ -45,6 +45,14 @@ inline QString configDir()
     return qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/config/";
 }
 
+// The model's log as written so far.
+inline QString logText()
+{
+    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
 inline QString storageDir()
 {
     return qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/FileStorage/";

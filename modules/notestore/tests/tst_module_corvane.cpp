@@ -25,14 +25,9 @@ QJsonObject addStickerEvent(const QByteArray &picture, int lessonId, const QStri
     return e;
 }
 
-QString logText()
-{
-    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
+
+using classroom::logText;
 
 class TestModuleCorvane : public QObject
 {

@@ -16,13 +16,6 @@ namespace {
 
 const QString Channel = QStringLiteral("KStickerSDKServer8218C908DF154EC987EF875FAD014F93");
 
-QString logText()
-{
-    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
-
 // A one-colour PNG as a device's "addSticker" request, written to a file for iot-peer.
 QString pngRequestFile(const QTemporaryDir &dir, const QString &device, int side, QRgb colour)
 {
@@ -79,6 +72,8 @@ QStringList journalTargets(int nSkip, const QString &action)
 }
 
 } // namespace
+
+using classroom::logText;
 
 class TestModuleFlood : public QObject
 {

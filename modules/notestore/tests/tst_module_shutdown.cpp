@@ -4,8 +4,8 @@
 // sticker turns into a failure on the way; every waiting one is stored or answered as refused;
 // after a restart with the servers answering, every stored sticker is sent.
 #include "Classroom.h"
-#include "KDBOperator.h"
 #include "NotestoreClassroom.h"
+#include "StoredStickers.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -16,25 +16,6 @@
 namespace {
 
 constexpr int kBurst = 12;
-
-QList<KSticker> storedStickers()
-{
-    QList<KSticker> rows;
-    KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rows);
-    return rows;
-}
-
-int countInState(const QList<KSticker> &rows, int state)
-{
-    return int(std::count_if(rows.begin(), rows.end(), [state](const KSticker &s) { return s.state() == state; }));
-}
-
-QString logText()
-{
-    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell/log/Tarnwell.log");
-    file.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(file.readAll());
-}
 
 // A large one-colour PNG (9 MB once decoded) as a device's "addSticker".
 QByteArray pngSticker(const QString &device, int nColour)
@@ -50,6 +31,10 @@ QByteArray pngSticker(const QString &device, int nColour)
 }
 
 } // namespace
+
+using classroom::storedStickers;
+using classroom::countInState;
+using classroom::logText;
 
 class TestModuleShutdown : public QObject
 {
@@ -91,14 +76,7 @@ void TestModuleShutdown::initTestCase()
 
     // Corvane with the IoT bridge and the real model, nothing else.
     m_strAppDir = QDir::current().absoluteFilePath("shutdown-app");
-    QDir().mkpath(m_strAppDir);
-    QFile::remove(m_strAppDir + "/Corvane");
-    QVERIFY(QFile::copy(TW_BIN_DIR "/Corvane", m_strAppDir + "/Corvane"));
-    QVERIFY(QFile::setPermissions(m_strAppDir + "/Corvane", QFile::permissions(TW_BIN_DIR "/Corvane")));
-    for (const char *lib : {"libNotelink.so", "libNotestore.so"}) {
-        QFile::remove(m_strAppDir + "/" + lib);
-        QVERIFY(QFile::link(QString(TW_BIN_DIR "/") + lib, m_strAppDir + "/" + lib));
-    }
+    QVERIFY(classroom::copyCorvaneInto(m_strAppDir, {TW_BIN_DIR "/libNotelink.so", TW_BIN_DIR "/libNotestore.so"}));
     m_owner.own(&m_corvane);
     m_owner.ownProgramsIn(m_strAppDir);
     QVERIFY(m_iot.start());

@@ -3,8 +3,8 @@
 // sent (state 2, its object at the storage peer) without a resend by hand and without a result
 // going to any device. Also the modes of the product folder after such a run under umask 0022.
 #include "Classroom.h"
-#include "KDBOperator.h"
 #include "NotestoreClassroom.h"
+#include "StoredStickers.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -21,19 +21,10 @@ namespace {
 
 const int kDevicesPerRound = 6;
 
-QList<KSticker> storedStickers()
-{
-    QList<KSticker> rows;
-    KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rows);
-    return rows;
-}
-
-int countInState(const QList<KSticker> &rows, int state)
-{
-    return int(std::count_if(rows.begin(), rows.end(), [state](const KSticker &s) { return s.state() == state; }));
-}
-
 } // namespace
+
+using classroom::storedStickers;
+using classroom::countInState;
 
 class TestModuleUnsent : public QObject
 {
@@ -67,14 +58,7 @@ void TestModuleUnsent::initTestCase()
 
     // Corvane with the IoT bridge and the real model, nothing else.
     m_strAppDir = QDir::current().absoluteFilePath("unsent-app");
-    QDir().mkpath(m_strAppDir);
-    QFile::remove(m_strAppDir + "/Corvane");
-    QVERIFY(QFile::copy(TW_BIN_DIR "/Corvane", m_strAppDir + "/Corvane"));
-    QVERIFY(QFile::setPermissions(m_strAppDir + "/Corvane", QFile::permissions(TW_BIN_DIR "/Corvane")));
-    for (const char *lib : {"libNotelink.so", "libNotestore.so"}) {
-        QFile::remove(m_strAppDir + "/" + lib);
-        QVERIFY(QFile::link(QString(TW_BIN_DIR "/") + lib, m_strAppDir + "/" + lib));
-    }
+    QVERIFY(classroom::copyCorvaneInto(m_strAppDir, {TW_BIN_DIR "/libNotelink.so", TW_BIN_DIR "/libNotestore.so"}));
     QVERIFY(m_iot.start());
 }
 
