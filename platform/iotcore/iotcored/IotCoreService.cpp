@@ -9,9 +9,16 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace iotc = tw::iotcore;
 
@@ -27,9 +34,36 @@ bool validClientName(const std::string &name)
            name.find('\0') == std::string::npos;
 }
 
+// A name as the trace shows it: cut like every text from outside that a log line holds.
 QString printable(const std::string &s)
 {
-    return QString::fromUtf8(s.data(), int(qMin<std::size_t>(s.size(), 200)));
+    return QString::fromStdString(tw::log::cutText(s, 2000));
+}
+
+// When the process started (clock ticks after boot, /proc/<pid>/stat's 22nd field); 0 when
+// there is no such process. A later process given the same id has another start time.
+quint64 processStartTime(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The command name (2nd field) may hold spaces and parentheses: count from its end.
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::size_t pos = end + 1;
+    for (int field = 3; field < 22 && pos != std::string::npos; ++field)
+        pos = stat.find(' ', pos + 1);
+    if (pos == std::string::npos)
+        return 0;
+    return std::strtoull(stat.c_str() + pos + 1, nullptr, 10);
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 // The process at the other end of a connection (the socket's peer credentials); -1 unknown.
@@ -89,8 +123,7 @@ bool IotCoreService::start(QString *pError)
     pSweep->start(m_options.nSweepMs);
 
     if (!m_options.strJournal.isEmpty()) {
-        m_journal.setFileName(m_options.strJournal);
-        if (!m_journal.open(QIODevice::Append | QIODevice::Text))
+        if (!openJournal(false))
             std::fprintf(stderr, "iotcored: cannot open the journal %s\n", qPrintable(m_options.strJournal));
     }
     std::printf("ready %s\n", qPrintable(m_options.strSocket));
@@ -206,19 +239,19 @@ void IotCoreService::readRequest(QLocalSocket *pSocket)
         pSocket->abort();
         return;
     }
-    const std::string reply = handle(procedure, args);
+    const std::string reply = handle(procedure, args, peerProcess(pSocket->socketDescriptor()));
     pSocket->write(reply.data(), qint64(reply.size()));
     pSocket->disconnectFromServer();
 }
 
-std::string IotCoreService::handle(std::uint8_t procedure, const std::vector<std::string> &args)
+std::string IotCoreService::handle(std::uint8_t procedure, const std::vector<std::string> &args, qint64 nPeerPid)
 {
     auto boolean = [](bool b) { return iotc::encodeFrame(b ? 1 : 0, {}); };
     switch (procedure) {
     case iotc::ProcIsConnected:
         return boolean(true);
     case iotc::ProcSubscribe:
-        return boolean(args.size() == 2 && subscribe(args[0], args[1]));
+        return boolean(args.size() == 2 && subscribe(args[0], args[1], nPeerPid));
     case iotc::ProcFetch:
         if (args.size() != 1)
             return iotc::encodeFrame(iotc::FetchNothing, {std::string(), std::string()});
@@ -234,7 +267,7 @@ std::string IotCoreService::handle(std::uint8_t procedure, const std::vector<std
     }
 }
 
-bool IotCoreService::subscribe(const std::string &client, const std::string &channel)
+bool IotCoreService::subscribe(const std::string &client, const std::string &channel, qint64 nPeerPid)
 {
     if (!validClientName(client) || channel.empty() || channel.size() > NameLimit) {
         trace(QStringLiteral("subscribe refused"));
@@ -243,16 +276,60 @@ bool IotCoreService::subscribe(const std::string &client, const std::string &cha
     // Only a live client can be woken: one whose semaphore is gone has ended.
     if (!iotc::NamedSemaphore::open(client, unsigned(m_options.nQueueLimit))) {
         trace(QStringLiteral("subscribe refused: %1 has no semaphore").arg(printable(client)));
-        if (m_mapClient.erase(client))
+        auto it = m_mapClient.find(client);
+        if (it != m_mapClient.end()) {
             trace(QStringLiteral("forget %1").arg(printable(client)));
+            forget(it);
+        }
         return false;
     }
-    Client &c = m_mapClient[client];
-    if (!c.setChannel.count(channel) && int(c.setChannel.size()) >= m_options.nChannelsPerClient) {
-        trace(QStringLiteral("subscribe refused: %1 holds %2 channels").arg(printable(client), QString::number(c.setChannel.size())));
+    // The name belongs to the process that subscribes it: it is forgotten when that one ends.
+    const Process peer{nPeerPid, processStartTime(nPeerPid)};
+    if (peer.nStartTime == 0) {
+        trace(QStringLiteral("subscribe refused: process %1 of %2 unknown").arg(QString::number(nPeerPid), printable(client)));
         return false;
     }
-    c.setChannel.insert(channel);
+    auto it = m_mapClient.find(client);
+    if (it != m_mapClient.end() && it->second.process != peer && processStartTime(it->second.process.nPid) != it->second.process.nStartTime) {
+        // A name left by a process that has ended: the new one starts afresh.
+        trace(QStringLiteral("forget %1 (process %2 ended)").arg(printable(client), QString::number(it->second.process.nPid)));
+        forget(it);
+        it = m_mapClient.end();
+    }
+    if (it != m_mapClient.end() && !it->second.setChannel.count(channel)
+        && int(it->second.setChannel.size()) >= m_options.nChannelsPerClient) {
+        trace(QStringLiteral("subscribe refused: %1 holds %2 channels").arg(printable(client), QString::number(it->second.setChannel.size())));
+        return false;
+    }
+    if (it == m_mapClient.end() || it->second.process != peer) {
+        // One more name for this process: one process (a buggy device program) must not
+        // hold names, and their queues, without end.
+        auto use = m_mapProcessUse.find(peer);
+        const int nNames = use == m_mapProcessUse.end() ? 0 : use->second.nNames;
+        if (nNames >= m_options.nNamesPerProcess) {
+            std::uint64_t n = 0;
+            if (m_logNamesRefused.occur(&n))
+                trace(QStringLiteral("subscribe refused: process %1 holds %2 names (%3 refused so far)")
+                          .arg(QString::number(peer.nPid), QString::number(nNames), QString::number(n)));
+            return false;
+        }
+        ProcessUse &to = m_mapProcessUse[peer];
+        ++to.nNames;
+        if (it == m_mapClient.end()) {
+            it = m_mapClient.emplace(client, Client()).first;
+        } else {
+            // Subscribed again from another live process: the name and its queue go with it.
+            auto from = m_mapProcessUse.find(it->second.process);
+            if (from != m_mapProcessUse.end()) {
+                from->second.nQueuedBytes -= it->second.nQueuedBytes;
+                if (--from->second.nNames <= 0)
+                    m_mapProcessUse.erase(from);
+            }
+            to.nQueuedBytes += it->second.nQueuedBytes;
+        }
+        it->second.process = peer;
+    }
+    it->second.setChannel.insert(channel);
     trace(QStringLiteral("subscribe %1 %2").arg(printable(client), printable(channel)));
     return true;
 }
@@ -269,11 +346,11 @@ std::string IotCoreService::fetch(const std::string &client)
         trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchNothing))));
         return iotc::encodeFrame(iotc::FetchNothing, {std::string(), std::string()});
     }
-    std::pair<std::string, std::string> message = std::move(c.queMessage.front());
+    const MessagePtr message = std::move(c.queMessage.front());
     c.queMessage.pop_front();
-    c.nQueuedBytes -= qint64(message.second.size());
+    countQueued(c, -qint64(message->strData.size()));
     trace(QStringLiteral("fetch %1 %2").arg(printable(client), QString::number(int(iotc::FetchMessage))));
-    return iotc::encodeFrame(iotc::FetchMessage, {message.first, message.second});
+    return iotc::encodeFrame(iotc::FetchMessage, {message->strTarget, message->strData});
 }
 
 bool IotCoreService::deliver(int procedure, const std::string &target, const std::string &data)
@@ -292,6 +369,8 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
     }
     int nDelivered = 0;
     int nDropped = 0;
+    const qint64 nBytes = qint64(data.size());
+    MessagePtr message;   // made for the first subscriber, shared by the others
     for (auto it = m_mapClient.begin(); it != m_mapClient.end();) {
         Client &c = it->second;
         if (!c.setChannel.count(target)) {
@@ -303,17 +382,26 @@ bool IotCoreService::deliver(int procedure, const std::string &target, const std
         if (!pSemaphore) {
             // The client closed its semaphore: it is gone.
             trace(QStringLiteral("forget %1").arg(printable(it->first)));
-            it = m_mapClient.erase(it);
+            it = forget(it);
             continue;
         }
-        if (int(c.queMessage.size()) >= m_options.nQueueLimit
-            || c.nQueuedBytes + qint64(data.size()) > m_options.nQueueBytes) {
+        const auto use = m_mapProcessUse.find(c.process);
+        const qint64 nProcessBytes = use == m_mapProcessUse.end() ? 0 : use->second.nQueuedBytes;
+        if (int(c.queMessage.size()) >= m_options.nQueueLimit || c.nQueuedBytes + nBytes > m_options.nQueueBytes) {
             ++nDropped;
             ++m_nDroppedMessages;
             trace(QStringLiteral("queue full %1 (%2 dropped so far)").arg(printable(it->first), QString::number(m_nDroppedMessages)));
+        } else if (nProcessBytes + nBytes > m_options.nQueueBytesPerProcess) {
+            ++nDropped;
+            ++m_nDroppedMessages;
+            trace(QStringLiteral("queue full %1: process %2 holds %3 bytes (%4 dropped so far)")
+                      .arg(printable(it->first), QString::number(c.process.nPid), QString::number(nProcessBytes),
+                           QString::number(m_nDroppedMessages)));
         } else {
-            c.queMessage.emplace_back(target, data);
-            c.nQueuedBytes += qint64(data.size());
+            if (!message)
+                message = std::make_shared<const Message>(Message{target, data});
+            c.queMessage.push_back(message);
+            countQueued(c, nBytes);
             pSemaphore->release(1);
             ++nDelivered;
         }
@@ -363,26 +451,103 @@ void IotCoreService::journal(int procedure, const std::string &target, const std
 void IotCoreService::rollJournal()
 {
     // Like the log: journal.1 is the newest of the old ones, the oldest goes.
-    const QString name = m_journal.fileName();
+    const QString name = m_options.strJournal;
     m_journal.close();
     QFile::remove(name + QStringLiteral(".%1").arg(JournalBackups));
     for (int i = JournalBackups - 1; i >= 1; --i)
         QFile::rename(name + QStringLiteral(".%1").arg(i), name + QStringLiteral(".%1").arg(i + 1));
     QFile::rename(name, name + QStringLiteral(".1"));
-    if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!openJournal(true))
         std::fprintf(stderr, "iotcored: cannot open the journal %s\n", qPrintable(name));
+}
+
+bool IotCoreService::openJournal(bool bTruncate)
+{
+    // It holds the start of every message: the owner's only, also when an older run left it
+    // readable (rolled copies keep the mode they were made with).
+    const QByteArray path = QFile::encodeName(m_options.strJournal);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (bTruncate ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0)
+        return false;
+    if (::fchmod(fd, 0600) != 0 || !m_journal.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                                                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void IotCoreService::forgetEndedClients()
 {
+    int nForgotten = 0;
+    std::map<qint64, quint64> mapStartTime;   // read once per process and sweep
     for (auto it = m_mapClient.begin(); it != m_mapClient.end();) {
+        const Process process = it->second.process;
+        auto known = mapStartTime.find(process.nPid);
+        if (known == mapStartTime.end())
+            known = mapStartTime.emplace(process.nPid, processStartTime(process.nPid)).first;
+        if (known->second != process.nStartTime) {
+            // Killed or crashed: its semaphore is left behind and tells nothing.
+            const std::string name = it->first;
+            trace(QStringLiteral("forget %1 (process %2 ended)").arg(printable(name), QString::number(process.nPid)));
+            it = forget(it);
+            removeLeftSemaphore(name, process);
+            ++nForgotten;
+            continue;
+        }
         if (iotc::NamedSemaphore::open(it->first, unsigned(m_options.nQueueLimit))) {
             ++it;
             continue;
         }
         trace(QStringLiteral("forget %1").arg(printable(it->first)));
-        it = m_mapClient.erase(it);
+        it = forget(it);
+        ++nForgotten;
     }
+    if (nForgotten == 0)
+        return;
+    // Their queues may have held much: the heap keeps freed memory otherwise.
+    ::malloc_trim(0);
+    qint64 nQueued = 0;
+    for (const auto &entry : m_mapProcessUse)
+        nQueued += entry.second.nQueuedBytes;
+    trace(QStringLiteral("clients %1 names, %2 bytes queued").arg(QString::number(m_mapClient.size()), QString::number(nQueued)));
+}
+
+std::map<std::string, IotCoreService::Client>::iterator IotCoreService::forget(std::map<std::string, Client>::iterator it)
+{
+    auto use = m_mapProcessUse.find(it->second.process);
+    if (use != m_mapProcessUse.end()) {
+        use->second.nQueuedBytes -= it->second.nQueuedBytes;
+        if (--use->second.nNames <= 0)
+            m_mapProcessUse.erase(use);
+    }
+    return m_mapClient.erase(it);
+}
+
+void IotCoreService::countQueued(Client &c, qint64 nBytes)
+{
+    c.nQueuedBytes += nBytes;
+    auto use = m_mapProcessUse.find(c.process);
+    if (use != m_mapProcessUse.end())
+        use->second.nQueuedBytes += nBytes;
+}
+
+void IotCoreService::removeLeftSemaphore(const std::string &client, const Process &ended)
+{
+    // A live process that announced the name since owns its semaphore now.
+    const std::string marker = iotc::clientsFolder(m_options.strSocket.toStdString()) + "/"
+                               + iotc::semaphoreName(client).substr(1);
+    long nPid = 0;
+    {
+        std::ifstream in(marker);
+        in >> nPid;
+    }
+    if (nPid > 0 && nPid != ended.nPid && processAlive(nPid))
+        return;
+    if (auto sem = iotc::NamedSemaphore::open(client, unsigned(m_options.nQueueLimit)))
+        sem->unlinkName();
+    if (nPid == ended.nPid)
+        ::unlink(marker.c_str());
 }
 
 void IotCoreService::trace(const QString &line)

@@ -42,11 +42,13 @@ int main(int argc, char *argv[])
     QCommandLineOption pendingOpt(QStringLiteral("pending-bytes"), QStringLiteral("Bytes of unfinished requests, all together (default 64 MiB); a request that would pass it is dropped."), QStringLiteral("n"), QString::number(defaults.nPendingBytes));
     QCommandLineOption perProcessOpt(QStringLiteral("max-connections-per-process"), QStringLiteral("Of those, open at once from one client process (default 64)."), QStringLiteral("n"), QString::number(defaults.nConnectionsPerProcess));
     QCommandLineOption channelsOpt(QStringLiteral("channels-per-client"), QStringLiteral("Channels one client subscribes to (default 64)."), QStringLiteral("n"), QString::number(defaults.nChannelsPerClient));
+    QCommandLineOption namesOpt(QStringLiteral("names-per-process"), QStringLiteral("Client names one process holds (default 64); a subscribe of one more is refused."), QStringLiteral("n"), QString::number(defaults.nNamesPerProcess));
+    QCommandLineOption processBytesOpt(QStringLiteral("queue-bytes-per-process"), QStringLiteral("Bytes of the messages waiting for all names of one process (default 64 MiB); a message past it is dropped."), QStringLiteral("n"), QString::number(defaults.nQueueBytesPerProcess));
     QCommandLineOption sweepOpt(QStringLiteral("sweep-ms"), QStringLiteral("How often clients that have ended are forgotten (default 5000 ms)."), QStringLiteral("ms"), QString::number(defaults.nSweepMs));
     QCommandLineOption journalBytesOpt(QStringLiteral("journal-bytes"), QStringLiteral("Journal size before it rolls over to <journal>.1 (default 16 MiB; five are kept)."), QStringLiteral("n"), QString::number(defaults.nJournalBytes));
     QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Print one line per call."));
     parser.addOptions({socketOpt, journalOpt, basicOpt, queueOpt, queueBytesOpt, connectionsOpt, perProcessOpt, pendingOpt, channelsOpt,
-                       sweepOpt, journalBytesOpt, verboseOpt});
+                       namesOpt, processBytesOpt, sweepOpt, journalBytesOpt, verboseOpt});
     parser.process(app);
 
     IotCoreOptions options;
@@ -60,6 +62,8 @@ int main(int argc, char *argv[])
     options.nConnectionsPerProcess = qMax(1, parser.value(perProcessOpt).toInt());
     options.nPendingBytes = qMax<qint64>(1, parser.value(pendingOpt).toLongLong());
     options.nChannelsPerClient = qMax(1, parser.value(channelsOpt).toInt());
+    options.nNamesPerProcess = qMax(1, parser.value(namesOpt).toInt());
+    options.nQueueBytesPerProcess = qMax<qint64>(1, parser.value(processBytesOpt).toLongLong());
     options.nSweepMs = qMax(10, parser.value(sweepOpt).toInt());
     options.nJournalBytes = qMax<qint64>(1, parser.value(journalBytesOpt).toLongLong());
     options.bVerbose = parser.isSet(verboseOpt);

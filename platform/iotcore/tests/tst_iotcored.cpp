@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <sys/socket.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "IotcoredProcess.h"
+#include "testkit/Waits.h"
 #include "tw/iotcore.h"
 
 namespace iotc = tw::iotcore;
@@ -101,6 +104,62 @@ std::string uniqueName(const char *tag)
 {
     return std::string("Global\\test") + tag + std::to_string(::getpid());
 }
+
+// A field of /proc/<pid>/status in kB (VmRSS:, VmHWM:); -1 when unreadable.
+qint64 statusKb(qint64 pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Another client process (iotcore-names) holding n names subscribed to the channel.
+class NamesProcess
+{
+public:
+    NamesProcess(const std::string &prefix, int n, const std::string &channel)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TW_BIN_DIR "/iotcore-names"),
+                        {IotcoredProcess::socketPath(), QString::fromStdString(prefix), QString::number(n),
+                         QString::fromStdString(channel)});
+    }
+    ~NamesProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // How many subscribes the service took; -1 when the program said nothing.
+    int subscribed()
+    {
+        if (!tw::testkit::waitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 20000))
+            return -1;
+        const QByteArray line = m_process.readLine().trimmed();
+        return line.startsWith("subscribed ") ? line.mid(11).toInt() : -1;
+    }
+    qint64 pid() const { return m_process.processId(); }
+    // Ended without a chance to clean up: its semaphores and markers stay.
+    bool kill()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        return m_process.waitForFinished(tw::testkit::scaledMs(10000));
+    }
+
+private:
+    QProcess m_process;
+};
 } // namespace
 
 class TestIotcored : public QObject
@@ -133,6 +192,11 @@ private slots:
     void basicInformationComesFromItsFile();
     void wakesAnnouncedClientsWhenStarting();
     void forgetsClientsWhoseSemaphoreIsGone();
+    void killedProcessIsForgotten();
+    void nameOfAnEndedProcessIsTakenOver();
+    void namesPerProcessAreBounded();
+    void queueBytesPerProcessAreBounded();
+    void journalIsTheOwnersOnly();
     void secondServiceOnTheSameSocketRefuses();
     void callWithoutServiceFails();
     void commandLineMistakesAreNamed_data();
@@ -641,6 +705,169 @@ void TestIotcored::forgetsClientsWhoseSemaphoreIsGone()
     iotc::Reply reply;
     QVERIFY(binding.call(iotc::ProcFetch, {name}, reply));
     QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+}
+
+// A client killed with SIGKILL leaves its semaphores, so it was never forgotten: 50 names of
+// one dead process held every message sent to their channel for good (220 MB for 4 x 1 MB).
+void TestIotcored::killedProcessIsForgotten()
+{
+    IotcoredProcess service({"--sweep-ms", "200"});
+    QVERIFY(service.start());
+    const qint64 nServicePid = service.process().processId();
+    const qint64 nStartKb = statusKb(nServicePid, "VmRSS:");
+    QVERIFY(nStartKb > 0);
+
+    const std::string prefix = uniqueName("killed");
+    NamesProcess dead(prefix, 50, "room");
+    QCOMPARE(dead.subscribed(), 50);
+    const qint64 nDeadPid = dead.pid();
+    iotc::Binding binding(sock());
+    // 50 queues of 1 MB each: the process's 64 MiB fill during the second send, later ones
+    // are dropped for it.
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(1 << 20, 'a')}));
+    for (int i = 1; i < 4; ++i)
+        binding.callBool(iotc::ProcSendMessage, {"room", std::string(1 << 20, char('a' + i))});
+    QVERIFY(service.waitForLine("^queue full .*: process ", 3000));
+    QVERIFY(dead.kill());
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(iotc::NamedSemaphore::open(prefix + std::to_string(i), 1000));
+
+    // The next sweep forgets all fifty, whatever their semaphores say, and removes those.
+    QVERIFY(service.waitForLine("^clients 0 names, 0 bytes queued$", tw::testkit::scaledMs(10000)));
+    QCOMPARE(service.linesMatching(QStringLiteral("^forget .* \\(process %1 ended\\)$").arg(nDeadPid)).size(), 50);
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        QVERIFY2(!iotc::NamedSemaphore::open(name, 1000), name.c_str());
+        iotc::Reply reply;
+        QVERIFY(binding.call(iotc::ProcFetch, {name}, reply));
+        QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+    }
+    QCOMPARE(iotc::liveClients(sock()).size(), size_t(0));
+#ifndef TW_SANITIZED   // the sanitizer's allocator keeps freed memory in quarantine
+    const qint64 nEndKb = statusKb(nServicePid, "VmRSS:");
+    QVERIFY2(nEndKb - nStartKb < 20 * 1024, qPrintable(QStringLiteral("%1 kB at the start, %2 kB now").arg(nStartKb).arg(nEndKb)));
+#endif
+
+    // Another process still subscribes and receives.
+    FakeClient other(uniqueName("after"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {other.name, "room"}));
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", "still here"}));
+    QCOMPARE(other.wakeUps(), 1);
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {other.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchMessage));
+    QCOMPARE(reply.out.at(1), std::string("still here"));
+}
+
+// A name whose process has ended, subscribed again by a live one before any sweep: the new
+// process gets a record of its own, not the dead one's queue and channels.
+void TestIotcored::nameOfAnEndedProcessIsTakenOver()
+{
+    IotcoredProcess service({"--sweep-ms", "600000"});
+    QVERIFY(service.start());
+    const std::string prefix = uniqueName("taken");
+    NamesProcess dead(prefix, 1, "old-room");
+    QCOMPARE(dead.subscribed(), 1);
+    iotc::Binding binding(sock());
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"old-room", "for the dead one"}));
+    QVERIFY(dead.kill());
+
+    FakeClient again(prefix + "0");   // opens the semaphore the dead one left
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {again.name, "new-room"}));
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {again.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"old-room", "nobody"}));
+    QVERIFY(binding.call(iotc::ProcFetch, {again.name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchNothing));
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"new-room", "yours"}));
+    QVERIFY(binding.call(iotc::ProcFetch, {again.name}, reply));
+    QCOMPARE(reply.out.at(1), std::string("yours"));
+}
+
+// 100 live names of one process on the sticker channel made each 1 MB message cost 100 MB.
+void TestIotcored::namesPerProcessAreBounded()
+{
+    IotcoredProcess service({"--names-per-process", "3", "--sweep-ms", "100"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    std::vector<std::unique_ptr<FakeClient>> own;
+    for (int i = 0; i < 4; ++i)
+        own.push_back(std::make_unique<FakeClient>(uniqueName("own") + "-" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(binding.callBool(iotc::ProcSubscribe, {own[std::size_t(i)]->name, "room"}));
+    QVERIFY(!binding.callBool(iotc::ProcSubscribe, {own[3]->name, "room"}));
+    QVERIFY(service.waitForLine(QStringLiteral("^subscribe refused: process %1 holds 3 names \\(1 refused so far\\)$").arg(::getpid()), 3000));
+    // A name already held takes further channels; the refused one is no client.
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {own[0]->name, "hall"}));
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {own[3]->name}, reply));
+    QCOMPARE(int(reply.code), int(iotc::FetchUnknownClient));
+    // The bound is each process's own.
+    NamesProcess other(uniqueName("other"), 3, "room");
+    QCOMPARE(other.subscribed(), 3);
+    NamesProcess greedy(uniqueName("greedy"), 5, "room");
+    QCOMPARE(greedy.subscribed(), 3);
+    // A name that ends makes room.
+    own[1].reset();
+    QVERIFY(tw::testkit::waitFor([&] { return binding.callBool(iotc::ProcSubscribe, {own[3]->name, "room"}); }, 5000));
+}
+
+void TestIotcored::queueBytesPerProcessAreBounded()
+{
+    IotcoredProcess service({"--queue-bytes-per-process", "100"});
+    QVERIFY(service.start());
+    iotc::Binding binding(sock());
+    FakeClient a(uniqueName("pa"));
+    FakeClient b(uniqueName("pb"));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {a.name, "room"}));
+    QVERIFY(binding.callBool(iotc::ProcSubscribe, {b.name, "room"}));
+    // Each queue holds what it was given: 2 x 40 of the 100 bytes.
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(40, 'x')}));
+    QCOMPARE(a.wakeUps() + b.wakeUps(), 2);
+    // 30 more each would pass the process's bound: dropped for both, counted, the sender told.
+    QVERIFY(!binding.callBool(iotc::ProcSendMessage, {"room", std::string(30, 'y')}));
+    QCOMPARE(a.wakeUps() + b.wakeUps(), 0);
+    QVERIFY(service.waitForLine(QStringLiteral("^queue full .*: process %1 holds 80 bytes \\(2 dropped so far\\)$").arg(::getpid()), 3000));
+    // Another process has a bound of its own.
+    NamesProcess other(uniqueName("pother"), 1, "room");
+    QCOMPARE(other.subscribed(), 1);
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(90, 'z')}));
+    QCOMPARE(a.wakeUps() + b.wakeUps(), 0);
+    // Fetching makes room: 40 + 30 + 30 is exactly the bound.
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcFetch, {a.name}, reply));
+    QCOMPARE(int(reply.out.at(1).size()), 40);
+    QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(30, 'w')}));
+    QCOMPARE(a.wakeUps() + b.wakeUps(), 2);
+}
+
+// The journal holds the start of every message; in /tmp it was readable by every local user.
+void TestIotcored::journalIsTheOwnersOnly()
+{
+    const QString journal = IotcoredProcess::journalPath();
+    for (int i = 1; i <= 6; ++i)
+        QFile::remove(journal + "." + QString::number(i));
+    QFile::remove(journal);
+    const mode_t old = ::umask(022);
+    IotcoredProcess service({"--journal-bytes", "3000"});
+    const bool bStarted = service.start();
+    ::umask(old);
+    QVERIFY(bStarted);
+    iotc::Binding binding(sock());
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(binding.callBool(iotc::ProcSendMessage, {"room", std::string(1000, 'd')}));
+    for (int i = 0; i <= 3; ++i) {
+        const QString file = i == 0 ? journal : journal + "." + QString::number(i);
+        QCOMPARE(fileMode(file), 0600);
+    }
+    service.stop();
+    // One an older run left readable is made the owner's only.
+    QVERIFY(QFile::setPermissions(journal, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(fileMode(journal), 0644);
+    IotcoredProcess again;
+    QVERIFY(again.start());
+    QCOMPARE(fileMode(journal), 0600);
 }
 
 void TestIotcored::secondServiceOnTheSameSocketRefuses()
