@@ -1,6 +1,7 @@
 #include "KUsageEventHelper.h"
 
 #include "JsonConfigFile.h"
+#include "KNotestoreLog.h"
 #include "KStickerUtils.h"
 #include "Tracemark.h"
 
@@ -65,7 +66,7 @@ void KUsageEventHelper::endReporter()
 
 void KUsageEventHelper::report(const QString &usageId)
 {
-    qDebug() << usageId;
+    qDebug() << QString::fromStdString(notestore::outsideText(usageId));
     Tracemark::getInstance()->report(QString::fromLatin1(kAppName), usageId, QJsonObject());
 }
 
@@ -80,7 +81,7 @@ QString KUsageEventHelper::subjectUsageId(const QString &subject, bool bSelect)
 
 void KUsageEventHelper::reportViewSubject(const QString &subject)
 {
-    qDebug() << subject;
+    qDebug() << QString::fromStdString(notestore::outsideText(subject));
     const QString strId = subjectUsageId(subject, false);
     if (!strId.isEmpty())
         Tracemark::getInstance()->report(QString::fromLatin1(kAppName), strId, QJsonObject());
@@ -88,7 +89,7 @@ void KUsageEventHelper::reportViewSubject(const QString &subject)
 
 void KUsageEventHelper::reportSelectSubject(const QString &subject)
 {
-    qDebug() << subject;
+    qDebug() << QString::fromStdString(notestore::outsideText(subject));
     const QString strId = subjectUsageId(subject, true);
     if (!strId.isEmpty())
         Tracemark::getInstance()->report(QString::fromLatin1(kAppName), strId, QJsonObject());

@@ -203,7 +203,7 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
     if (m_logRefusedEvent.occur(&nRefused))
         LOG4CXX_WARN(notestore::logger(), "event from " << eventSource().toStdString() << " refused: "
                                               << (admission == KEventPool::Admission::QueueFull ? "queue full" : "stopping")
-                                              << ", action " << eventJson.value(QStringLiteral("Action")).toString().left(64).toStdString()
+                                              << ", action " << notestore::outsideText(eventJson.value(QStringLiteral("Action")).toString())
                                               << " (" << nRefused << " so far)");
     if (bAddSticker) {
         if (admission == KEventPool::Admission::Stopped)
@@ -332,7 +332,7 @@ bool Notestore::remove(const QJsonObject &eventJson)
     // delete other stickers there.
     if (!KStickerService::isDeletableName(strName)) {
         LOG4CXX_WARN(notestore::logger(), "deleteSticker refused: sticker name is empty or contains \",\": \""
-                                              << strName.left(kLogLimit).toStdString() << "\"");
+                                              << notestore::outsideText(strName) << "\"");
         return false;
     }
     const bool bRemoved = m_pStickerService->removeDb(strName);
@@ -421,8 +421,9 @@ void Notestore::dispatcherEvent(const QJsonObject &json)
     KScopeLog scope("Notestore::dispatcherEvent");
     if (json.isEmpty())
         return;
-    LOG4CXX_INFO(notestore::logger(),
-                 "model operat event result: " << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString());
+    // The answer carries a device's own texts back ("stickerData", names): each is cut.
+    LOG4CXX_INFO(notestore::logger(), "model operat event result: "
+                                          << QJsonDocument(notestore::outsideTextsCut(json)).toJson(QJsonDocument::Indented).toStdString());
     emit sigDispatcherEvent(json);
 }
 

@@ -17,6 +17,8 @@
 
 #include <log4cxx/logger.h>
 
+#include "KNotestoreLog.h"
+
 namespace {
 
 // The members in key order as "key=value" pairs; a value that is not a string is empty.
@@ -65,10 +67,11 @@ bool httpRequest(const QString &url, const QJsonObject &json, QString *response,
 
     QNetworkReply *reply = nullptr;
     if (useGet) {
-        LOG4CXX_DEBUG(log, "http get request:" << address.toStdString());
+        LOG4CXX_DEBUG(log, "http get request:" << notestore::outsideText(address));
         reply = manager.get(request);
     } else {
-        LOG4CXX_DEBUG(log, "http post request: " << url.toStdString() << " " << body.toStdString());
+        LOG4CXX_DEBUG(log, "http post request: " << notestore::outsideText(url) << " "
+                                                      << QJsonDocument(notestore::outsideTextsCut(json)).toJson(QJsonDocument::Indented).toStdString());
         reply = manager.post(request, body);
     }
 
@@ -109,21 +112,21 @@ bool httpRequest(const QString &url, const QJsonObject &json, QString *response,
         QObject::disconnect(reply, nullptr, &loop, nullptr);
         reply->abort();
         reply->deleteLater();
-        LOG4CXX_WARN(log, "http reply of " << url.toStdString() << " larger than " << nReplyLimit << " bytes, not taken");
+        LOG4CXX_WARN(log, "http reply of " << notestore::outsideText(url) << " larger than " << nReplyLimit << " bytes, not taken");
         return false;
     }
     if (reply->isFinished()) {
         timer.stop();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-            LOG4CXX_DEBUG(log, "m_Reply error: " << reply->errorString().toStdString());
+            LOG4CXX_DEBUG(log, "m_Reply error: " << notestore::outsideText(reply->errorString()));
             reply->deleteLater();
             return false;
         }
         const QString text = QString::fromUtf8(QByteArray::fromPercentEncoding(reply->readAll(), '%'));
         if (response)
             *response = text;
-        LOG4CXX_INFO(log, "*********************http response content:************* " << text.toStdString());
+        LOG4CXX_INFO(log, "*********************http response content:************* " << notestore::outsideText(text));
         reply->deleteLater();
         return true;
     }

@@ -4,11 +4,26 @@
 
 #include <log4cxx/logger.h>
 
+#include <cstddef>
 #include <string>
+
+class QByteArray;
+class QJsonObject;
+class QString;
 
 namespace notestore {
 
 log4cxx::LoggerPtr logger();
+
+// A text from outside (a device's field, a server's answer, a name from an event) as a log line
+// holds it: its first OutsideTextLimit bytes (whole UTF-8 characters) and its length, so that
+// one device or server cannot roll the teacher's history out of the log.
+constexpr std::size_t OutsideTextLimit = 2000;
+std::string outsideText(const QString &text);
+std::string outsideText(const QByteArray &text);
+std::string outsideText(const std::string &text);
+// The JSON with each of its texts cut like that, for a line that shows it whole otherwise.
+QJsonObject outsideTextsCut(const QJsonObject &json);
 
 // Writes "******<name> in ******" now and "******<name> out ******" when it goes out of scope.
 class KScopeLog

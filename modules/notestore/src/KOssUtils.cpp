@@ -78,11 +78,12 @@ bool KOssUtils::sendToOss(const std::string &endpoint, const std::string &access
     std::fflush(stdout);
     LOG4CXX_INFO(log, "send To OSS  send failed");
     LOG4CXX_INFO(log, "send To OSS resp_status->code" << status.code);
-    LOG4CXX_INFO(log, "send To OSS  resp_status->req_id" << status.requestId);
-    LOG4CXX_INFO(log, "send To OSS  resp_status->error_msg" << status.errorMessage);
-    LOG4CXX_INFO(log, "send To OSS  resp_status->error_code" << status.errorCode);
-    LOG4CXX_INFO(log, "send To OSS  strRegion: " << endpoint);
-    LOG4CXX_INFO(log, "send To OSS  strBucket: " << bucketName);
+    // The storage server's answer, and the names the downloaded service configuration gave.
+    LOG4CXX_INFO(log, "send To OSS  resp_status->req_id" << notestore::outsideText(status.requestId));
+    LOG4CXX_INFO(log, "send To OSS  resp_status->error_msg" << notestore::outsideText(status.errorMessage));
+    LOG4CXX_INFO(log, "send To OSS  resp_status->error_code" << notestore::outsideText(status.errorCode));
+    LOG4CXX_INFO(log, "send To OSS  strRegion: " << notestore::outsideText(endpoint));
+    LOG4CXX_INFO(log, "send To OSS  strBucket: " << notestore::outsideText(bucketName));
     return false;
 }
 

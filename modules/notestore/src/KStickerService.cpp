@@ -57,9 +57,10 @@ bool writeWhole(const QString &path, const std::function<bool(QIODevice *)> &wri
     return true;
 }
 
+// A request as its log line shows it: names from events and the device's own texts are cut.
 QString indentedText(const QJsonObject &json)
 {
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented));
+    return QString::fromUtf8(QJsonDocument(notestore::outsideTextsCut(json)).toJson(QJsonDocument::Indented));
 }
 
 // "code" of a JSON reply (a missing code reads as 0); false when the reply is not JSON.
@@ -291,7 +292,7 @@ KSticker KStickerService::add(const QString &stickerName)
             // Cut off by teardown, not failed: the sticker stays as it was, sendable as before.
             if (bClaimed)
                 releaseSending(stickerName);
-            LOG4CXX_INFO(notestore::logger(), "resend of " << stickerName.toStdString()
+            LOG4CXX_INFO(notestore::logger(), "resend of " << notestore::outsideText(stickerName)
                                                   << " cut off by teardown; it keeps state " << nStoredState);
             KSticker stored;
             KDBOperator::getInstance()->getStickerByName(stickerName, stored);
@@ -314,7 +315,7 @@ bool removeFileAndRow(const KSticker &sticker)
     const QString strPath = sticker.stickerPath();
     const bool bFile = KStickerUtils::getInstance()->delFile(strPath);
     if (!bFile && !strPath.isEmpty() && (QFileInfo::exists(strPath) || QFileInfo(strPath).isSymLink())) {
-        LOG4CXX_WARN(notestore::logger(), "sticker file could not be removed, its row is kept: " << strPath.toStdString());
+        LOG4CXX_WARN(notestore::logger(), "sticker file could not be removed, its row is kept: " << notestore::outsideText(strPath));
         return false;
     }
     const bool bRow = !sticker.stickerName().isEmpty()
@@ -589,7 +590,7 @@ bool KStickerService::saveToServer(KSticker *sticker)
     LOG4CXX_INFO(notestore::logger(), "add sticker request server context: " << indentedText(body).toStdString());
     QString strReply;
     const bool ok = httpRequest(getServerURL(), body, &strReply, false, 5000, &m_bTearDown);
-    LOG4CXX_INFO(notestore::logger(), "add sticker - result server context: " << strReply.toStdString());
+    LOG4CXX_INFO(notestore::logger(), "add sticker - result server context: " << notestore::outsideText(strReply));
     int nCode = 0;
     if (!ok || !replyCode(strReply, &nCode) || nCode != 0) {
         sticker->setState(4);
@@ -609,11 +610,11 @@ bool KStickerService::deleteToServer(const QStringList &names)
         LOG4CXX_INFO(notestore::logger(), "delete sticker request server context: " << indentedText(body).toStdString());
         QString strReply;
         ok = httpRequest(strUrl, body, &strReply, false, 5000, &m_bTearDown);
-        LOG4CXX_INFO(notestore::logger(), "delete sticker - result server context: " << strReply.toStdString());
+        LOG4CXX_INFO(notestore::logger(), "delete sticker - result server context: " << notestore::outsideText(strReply));
         if (ok) {
             int nCode = 0;
             if (!replyCode(strReply, &nCode))
-                qDebug().noquote() << kCheckTheString + strReply;
+                qDebug().noquote() << kCheckTheString + QString::fromStdString(notestore::outsideText(strReply));
             else if (nCode != 0)
                 ok = false;
         }
@@ -637,12 +638,12 @@ bool KStickerService::requestClassboardInfo()
     LOG4CXX_INFO(notestore::logger(), "get classborad info request server context: " << indentedText(body).toStdString());
     QString strReply;
     bool ok = httpRequest(getDoRequestURL(), body, &strReply, false, 5000, &m_bTearDown);
-    LOG4CXX_INFO(notestore::logger(), "get classborad info - result server context: " << strReply.toStdString());
+    LOG4CXX_INFO(notestore::logger(), "get classborad info - result server context: " << notestore::outsideText(strReply));
     if (ok) {
         int nCode = 0;
         QJsonObject reply;
         if (!replyCode(strReply, &nCode, &reply)) {
-            qDebug().noquote() << kCheckTheString + strReply;
+            qDebug().noquote() << kCheckTheString + QString::fromStdString(notestore::outsideText(strReply));
             ok = false;
         } else if (nCode != 0) {
             ok = false;
@@ -751,7 +752,7 @@ void KStickerService::uploadQueued(KQueueItem &item)
         // Deleted since it was queued again, or its file is gone: nothing to send.
         if (!bRow || !KStickerUtils::getInstance()->readFile(row.stickerPath(), item.jpeg)) {
             releaseSending(strName);
-            LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run is gone, not sent: " << strName.toStdString());
+            LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run is gone, not sent: " << notestore::outsideText(strName));
             return;
         }
     }
@@ -761,7 +762,7 @@ void KStickerService::uploadQueued(KQueueItem &item)
     if (!ok && m_bTearDown) {
         // Cut off by teardown, not failed: the row keeps state 0 and the next start sends it.
         releaseSending(strName);
-        LOG4CXX_INFO(notestore::logger(), "upload of " << strName.toStdString()
+        LOG4CXX_INFO(notestore::logger(), "upload of " << notestore::outsideText(strName)
                                               << " cut off by teardown; it stays in state 0 for the next start");
         return;
     }
@@ -771,7 +772,7 @@ void KStickerService::uploadQueued(KQueueItem &item)
         emit sigInOssServerResult(item.sticker);
     } else {
         const int nDone = ++m_nLateResults;
-        LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run sent: " << strName.toStdString() << " state "
+        LOG4CXX_INFO(notestore::logger(), "sticker left unsent by an earlier run sent: " << notestore::outsideText(strName) << " state "
                                               << item.sticker.state() << " (" << nDone << " of " << m_nRequeued << ")");
     }
 }

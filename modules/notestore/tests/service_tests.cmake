@@ -28,6 +28,11 @@ if(TARGET Corvane)
   add_dependencies(notestore_tst_module_flood Corvane Notestore Notelink notestore_event_driver iotcored iot-peer)
 endif()
 
+# Texts of 1 MiB from devices and servers in the model's log lines.
+tw_add_qtest(notestore_tst_module_logcut SOURCES tst_module_logcut.cpp NotestoreClassroom.h
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox tw_testkit Qt5::Gui log4cxx TIMEOUT 180)
+add_dependencies(notestore_tst_module_logcut Notestore)
+
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
   LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)
