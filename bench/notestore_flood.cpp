@@ -6,10 +6,14 @@
 //   BM_LargePngBurst: eight devices at once, one 7900x7900 one-colour PNG each.
 //   BM_OversizedSenders: 64 "getLesson" requests whose SenderID is 12 MB, then one from a
 //     normal device: how long its answer takes and Corvane's memory.
+//   BM_DeadClients: one process announces 50 names on the sticker channel and is killed
+//     (SIGKILL, so its semaphores stay), then 4 x 1 MB go to that channel: iotcored's resident
+//     memory at the start, its peak, and at the end once its sweep (every 5 s) forgot them.
 #include <benchmark/benchmark.h>
 
 #include "BenchKit.h"
 #include "Beaconlink.h"
+#include "tw/iotcore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -277,8 +282,65 @@ void BM_OversizedSenders(benchmark::State &state)
     state.counters["corvane_rss_MB"] = double(twbench::procStatusKb(room.corvane.processId(), "VmRSS:")) / 1024.0;
 }
 
+void BM_DeadClients(benchmark::State &state)
+{
+    QTemporaryDir root;
+    twbench::useTemporaryProfile(root.path());
+    const std::string socket = tw::iotcore::socketPath();
+    QProcess service;
+    service.setStandardOutputFile(QProcess::nullDevice());
+    service.start(QStringLiteral(TW_BIN_DIR "/iotcored"), {"--journal", ""});
+    tw::iotcore::Binding binding(socket);
+    QElapsedTimer started;
+    started.start();
+    while (!binding.callBool(tw::iotcore::ProcIsConnected, {}) && started.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!service.waitForStarted(5000) || !binding.callBool(tw::iotcore::ProcIsConnected, {})) {
+        state.SkipWithError("iotcored did not start");
+        return;
+    }
+    const qint64 pid = service.processId();
+    const double startMB = double(twbench::procStatusKb(pid, "VmRSS:")) / 1024.0;
+    double forgetS = 0;
+    int forgotten = 0;
+    for (auto _ : state) {
+        QProcess dead;
+        dead.start(QStringLiteral(TW_BIN_DIR "/iotcore-names"),
+                   {QString::fromStdString(socket), QStringLiteral("Global\\benchdead"), QStringLiteral("50"), QString::fromLatin1(Channel)});
+        if (!dead.waitForReadyRead(20000) || !dead.readLine().startsWith("subscribed 50")) {
+            state.SkipWithError("the dead client did not subscribe its 50 names");
+            break;
+        }
+        ::kill(pid_t(dead.processId()), SIGKILL);
+        dead.waitForFinished(10000);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 4; ++i)
+            binding.callBool(tw::iotcore::ProcSendMessage, {Channel, std::string(1 << 20, char('a' + i))});
+        // Forgotten once a fetch of its names finds nobody.
+        tw::iotcore::Reply reply;
+        while (timer.elapsed() < 60000 && binding.call(tw::iotcore::ProcFetch, {"Global\\benchdead49"}, reply)
+               && reply.code != tw::iotcore::FetchUnknownClient)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        forgetS = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(forgetS);
+        // 0: still known after 60 s.
+        forgotten = reply.code == tw::iotcore::FetchUnknownClient ? 1 : 0;
+    }
+    // Memory given back after the sweep shows a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    state.counters["iotcored_start_MB"] = startMB;
+    state.counters["iotcored_peak_MB"] = double(twbench::procStatusKb(pid, "VmHWM:")) / 1024.0;
+    state.counters["iotcored_end_MB"] = double(twbench::procStatusKb(pid, "VmRSS:")) / 1024.0;
+    state.counters["forgotten_after_s"] = forgetS;
+    state.counters["forgotten"] = forgotten;
+    service.terminate();
+    service.waitForFinished(10000);
+}
+
 } // namespace
 
+BENCHMARK(BM_DeadClients)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDevices)->Arg(1)->Arg(8)->Arg(64)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePngBurst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OversizedSenders)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
