@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMutex>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -159,12 +158,18 @@ public:
                                 + args.join(QLatin1Char(' ')),
                             error))
             return false;
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(args);
-        if (!workDir.isEmpty())
-            process.setWorkingDirectory(workDir);
-        return process.startDetached(pid);
+        tw::process::SpawnRequest request;
+        request.program = QFile::encodeName(program).toStdString();
+        request.args.push_back(request.program);
+        for (const QString &arg : args)
+            request.args.push_back(arg.toStdString());
+        request.workDir = QFile::encodeName(workDir).toStdString();
+        const pid_t started = tw::process::startDetached(request);
+        if (started <= 0)
+            return false;
+        if (pid)
+            *pid = started;
+        return true;
     }
 };
 
