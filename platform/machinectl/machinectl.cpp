@@ -158,9 +158,16 @@ public:
                                 + args.join(QLatin1Char(' ')),
                             error))
             return false;
+        // A bare name is looked up in PATH, as it always was here.
+        QString file = program;
+        if (!file.contains(QLatin1Char('/'))) {
+            const QString found = QStandardPaths::findExecutable(file);
+            if (!found.isEmpty())
+                file = found;
+        }
         tw::process::SpawnRequest request;
-        request.program = QFile::encodeName(program).toStdString();
-        request.args.push_back(request.program);
+        request.program = QFile::encodeName(file).toStdString();
+        request.args.push_back(QFile::encodeName(program).toStdString());
         for (const QString &arg : args)
             request.args.push_back(arg.toStdString());
         request.workDir = QFile::encodeName(workDir).toStdString();
