@@ -165,14 +165,16 @@ QRecursiveMutex &ringMutex()
     return mutex;
 }
 
+// The player is kept for the life of the application and released when the application object
+// goes. A process that ends without that (std::exit, an application object never destroyed)
+// leaves the player to the process: the holder is never destroyed, since exit handlers would
+// destroy the player after Qt's own state is gone. It stays reachable, so it is no leak.
 std::shared_ptr<tw::machinectl::AudioPlayer> &ringPlayer()
 {
-    static std::shared_ptr<tw::machinectl::AudioPlayer> player;
-    return player;
+    static auto *s_pPlayer = new std::shared_ptr<tw::machinectl::AudioPlayer>();
+    return *s_pPlayer;
 }
 
-// The player is kept for the life of the application; it must go before the application
-// object does, which a function-level static would outlive.
 void releaseRingPlayer()
 {
     QMutexLocker lock(&ringMutex());

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QMutex>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -159,12 +158,25 @@ public:
                                 + args.join(QLatin1Char(' ')),
                             error))
             return false;
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(args);
-        if (!workDir.isEmpty())
-            process.setWorkingDirectory(workDir);
-        return process.startDetached(pid);
+        // A bare name is looked up in PATH, as it always was here.
+        QString file = program;
+        if (!file.contains(QLatin1Char('/'))) {
+            const QString found = QStandardPaths::findExecutable(file);
+            if (!found.isEmpty())
+                file = found;
+        }
+        tw::process::SpawnRequest request;
+        request.program = QFile::encodeName(file).toStdString();
+        request.args.push_back(QFile::encodeName(program).toStdString());
+        for (const QString &arg : args)
+            request.args.push_back(arg.toStdString());
+        request.workDir = QFile::encodeName(workDir).toStdString();
+        const pid_t started = tw::process::startDetached(request);
+        if (started <= 0)
+            return false;
+        if (pid)
+            *pid = started;
+        return true;
     }
 };
 

@@ -165,7 +165,10 @@ pid_t spawn(const SpawnRequest &request, std::string *error)
     for (int sig : { SIGPIPE, SIGCHLD, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2 })
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (request.newSession)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, request.program.c_str(), &actions, &attr, argv.data(),
@@ -177,6 +180,22 @@ pid_t spawn(const SpawnRequest &request, std::string *error)
             *error = std::strerror(rc);
         return -1;
     }
+    return pid;
+}
+
+pid_t startDetached(SpawnRequest request, std::string *error)
+{
+    // posix_spawn, not a fork of a many-threaded caller: between a fork and its exec the child
+    // may only do what is safe there, which allocating or a runtime that locks is not.
+    request.newSession = true;
+    const pid_t pid = spawn(request, error);
+    if (pid <= 0)
+        return -1;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return pid;
 }
 

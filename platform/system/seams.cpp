@@ -8,11 +8,6 @@
 
 #include <log4cxx/logger.h>
 
-#include <cerrno>
-#include <thread>
-
-#include <sys/wait.h>
-
 namespace tw {
 namespace {
 
@@ -125,8 +120,6 @@ QString fileVersion(const QString &filePath)
 bool startDetached(const QString &program, const QStringList &args, const QString &workDir)
 {
     static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Tarnwell.Platform");
-    // posix_spawn, not a fork of this many-threaded process: between a fork and its exec the
-    // child may only do what is safe there, which a runtime that locks (a sanitizer's) is not.
     process::SpawnRequest request;
     request.program = program.toStdString();
     request.args.push_back(request.program);
@@ -134,17 +127,11 @@ bool startDetached(const QString &program, const QStringList &args, const QStrin
         request.args.push_back(a.toStdString());
     request.workDir = workDir.toStdString();
     std::string error;
-    const pid_t pid = process::spawn(request, &error);
+    const pid_t pid = process::startDetached(request, &error);
     if (pid <= 0) {
         LOG4CXX_WARN(logger, "cannot start " << program.toStdString() << ": " << error);
         return false;
     }
-    // Reaped whenever it ends, so no ended child is left behind as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
     LOG4CXX_INFO(logger, "started " << program.toStdString() << " pid " << pid);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "StubRecord.h"
 
 #include <testkit/ProcessOwner.h>
+#include <testkit/Waits.h>
 
 #include <tw/registry.h>
 
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +144,13 @@ QStringList linesOf(const QStringList &journal, const QString &prefix)
             out << l;
     return out;
 }
+
+// Leads a process group of its own, as a program started from a shell's command line does.
+class GroupLeaderProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
 
 void writeExecutable(const QString &path, const QByteArray &text)
 {
@@ -390,6 +399,49 @@ private slots:
         QVERIFY(text.contains("\n    \"property\": {\n        \"appname\": \"Tarnwell\",\n"));
         QVERIFY(text.contains("\"autoupdate\": false,"));
         QCOMPARE(p->state(), QProcess::Running);
+    }
+
+    // The updater runs on its own: it leads a session of its own, so a Ctrl+C, a hang-up or a
+    // kill of Corvane's process group ends Corvane and leaves an update in progress running.
+    void updaterOutlivesSignalToCorvanesGroup_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("hang-up") << int(SIGHUP);
+        QTest::newRow("kill -- -pgid") << int(SIGTERM);
+    }
+    void updaterOutlivesSignalToCorvanesGroup()
+    {
+        QFETCH(int, signal);
+        Installation inst(QStringList{});
+        QVERIFY(inst.ok());
+        StubFarm farm;
+        const QString updater = inst.appDir() + "/VeskSoftwareUpdate";
+        QVERIFY(farm.install(updater, true));
+        GroupLeaderProcess corvane;
+        tw::testkit::ProcessOwner owner;
+        owner.own(&corvane);
+        owner.ownProgramsIn(inst.appDir());
+        corvane.setProgram(inst.appDir() + "/Corvane");
+        corvane.setProcessEnvironment(inst.env());
+        corvane.setWorkingDirectory(inst.workDir());
+        corvane.start();
+        QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
+        const pid_t corvanePid = pid_t(corvane.processId());
+        QCOMPARE(::getpgid(corvanePid), corvanePid);
+        const pid_t corvaneSid = ::getsid(corvanePid);
+        TW_TRY_COMPARE(readStubStarts(updater).size(), 1, 10000);
+        const StubStart start = readStubStarts(updater).first();
+        QCOMPARE(start.ppid, qint64(corvanePid));
+
+        QCOMPARE(::kill(-corvanePid, signal), 0);
+        QVERIFY(corvane.waitForFinished(tw::testkit::scaledMs(10000)));
+        // One that the signal reached has ended by it, and never ends on its own.
+        farm.releaseAll();
+        TW_TRY_VERIFY(readStubEnds(updater).contains(start.pid), 10000);
+        QCOMPARE(start.sid, start.pid);
+        QCOMPARE(start.pgid, start.pid);
+        QVERIFY(start.sid != qint64(corvaneSid));
     }
 
     void secondInstanceEndsAndAbandonedMutexIsTaken()

@@ -6,6 +6,8 @@
 #include "MachineFakes.h"
 #include "StubRecord.h"
 
+#include <testkit/Waits.h>
+
 #include <tw/machine.h>
 #include <tw/process.h>
 #include <tw/registry.h>
@@ -505,17 +507,32 @@ private slots:
 
     // ---- software ----
 
+    // An installer runs on its own: started straight from the caller (no fork of it in between)
+    // as the leader of a session and process group of its own, so a hang-up or Ctrl+C to the
+    // caller's group passes it by, and reaped once it ends. Under the dry run nothing starts.
     void installerStartedWithQuiet()
     {
         StubFarm farm;
         const QString setup = m_dir.filePath("setup folder/app.msi");
-        QVERIFY(farm.install(setup, false));
+        QVERIFY(farm.install(setup, true));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not starting .*setup folder/app\\.msi"));
+        m_pKit->installSoftware(setup);
         qputenv("TARNWELL_DRY_RUN", "0");
         m_pKit->installSoftware(setup);
-        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(setup).size(), 1, 10000);
+        TW_TRY_COMPARE(readStubStarts(setup).size(), 1, 10000);
         const StubStart start = readStubStarts(setup).first();
         QCOMPARE(start.args.mid(1), QStringList({"/quiet"}));
         QCOMPARE(QDir(start.cwd).canonicalPath(), QDir(m_dir.filePath("setup folder")).canonicalPath());
+        QCOMPARE(start.ppid, qint64(::getpid()));
+        QCOMPARE(start.sid, start.pid);
+        QCOMPARE(start.pgid, start.pid);
+        QVERIFY(start.sid != qint64(::getsid(0)));
+
+        farm.releaseAll();
+        TW_TRY_VERIFY(readStubEnds(setup).contains(start.pid), 10000);
+        // A child nobody reaps stays in the process table as a zombie.
+        TW_TRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(start.pid)), 10000);
+        QCOMPARE(readStubStarts(setup).size(), 1); // the dry run started none
 
         m_pKit->installSoftware(m_dir.filePath("setup folder/missing.msi"));
         QTest::qWait(200);
@@ -546,10 +563,12 @@ private slots:
         m_pKit->oneKeyUninstall(QStringLiteral("Classroom Board 2024"));   // contains a display name
         QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(tool).size(), 1, 10000);
         QCOMPARE(readStubStarts(tool).first().args, QStringList({tool, tool}));
+        QCOMPARE(readStubStarts(tool).first().sid, readStubStarts(tool).first().pid);
 
         m_pKit->oneKeyUninstall(QStringLiteral("Tools"));                  // part of a display name
         QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(msi).size(), 1, 10000);
         QCOMPARE(readStubStarts(msi).first().args, QStringList({msi, "/X{1234-ABCD}"}));
+        QCOMPARE(readStubStarts(msi).first().sid, readStubStarts(msi).first().pid);
 
         m_pKit->oneKeyUninstall(QStringLiteral("Evil"));
         QTest::ignoreMessage(QtDebugMsg, "oneKeyUninstall: no installed program matches; there is no program list to open here");

@@ -2,6 +2,7 @@
 // and kept, every call a rewind and a play.
 #include "Hostkit.h"
 
+#include <testkit/Waits.h>
 #include <tw/machinectl.h>
 
 #include <QCoreApplication>
@@ -83,26 +84,36 @@ private slots:
         tw::machinectl::setAudioPlayerFactory(nullptr);
     }
 
+    // However the program ends, the player it kept never crashes it: the application object
+    // destroyed as usual, std::exit from inside the event loop, or an application object that is
+    // never destroyed. Under the dry run the player is made and opened but does not play.
     void realPlayerEndsCleanly_data()
     {
-        QTest::addColumn<QString>("from");
-        QTest::newRow("a plain thread") << "thread";
-        QTest::newRow("the application's thread") << "main";
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("dryRun");
+        for (const char *dryRun : {"0", "1"}) {
+            const QString tail = QStringLiteral(", dry run ") + QLatin1String(dryRun);
+            QTest::newRow(qPrintable("a plain thread" + tail)) << "thread" << dryRun;
+            QTest::newRow(qPrintable("the application's thread" + tail)) << "main" << dryRun;
+            QTest::newRow(qPrintable("std::exit" + tail)) << "exit" << dryRun;
+            QTest::newRow(qPrintable("application never destroyed" + tail)) << "leak" << dryRun;
+        }
     }
     void realPlayerEndsCleanly()
     {
-        QFETCH(QString, from);
+        QFETCH(QString, how);
+        QFETCH(QString, dryRun);
         QVERIFY(QDir().mkpath(QFileInfo(soundPath()).absolutePath()));
         QFile::remove(soundPath());
         QVERIFY(QFile::copy(QStringLiteral(TW_RING_MP3), soundPath()));
-        // A real player that plays for real, into a sink that makes no sound.
+        // A real player, playing into a sink that makes no sound.
         QProcess helper;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARNWELL_DRY_RUN"), QStringLiteral("0"));
+        env.insert(QStringLiteral("TARNWELL_DRY_RUN"), dryRun);
         env.insert(QStringLiteral("QT_GSTREAMER_PLAYBIN_AUDIOSINK"), QStringLiteral("fakesink"));
         helper.setProcessEnvironment(env);
-        helper.start(QStringLiteral(TW_RING_EXIT_HELPER), {from});
-        QVERIFY(helper.waitForFinished(30000));
+        helper.start(QStringLiteral(TW_RING_EXIT_HELPER), {how});
+        QVERIFY(helper.waitForFinished(tw::testkit::scaledMs(30000)));
         const QByteArray err = helper.readAllStandardError();
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
         QVERIFY2(helper.exitCode() == 0, err.constData());

@@ -158,6 +158,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(hostile)), 10000);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pwned"))));
         QVERIFY(!processLauncher()->start(m_dir.filePath(QStringLiteral("no-such-program")), {}, m_dir.path()));
+        // A bare program name is looked up in PATH.
+        QVERIFY(processLauncher()->start(QStringLiteral("touch"), {QStringLiteral("by name")}, m_dir.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("by name"))), 10000);
     }
 
     void portDeviceOnAFile()

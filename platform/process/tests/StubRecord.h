@@ -11,6 +11,9 @@
 
 struct StubStart {
     qint64 pid = 0;
+    qint64 ppid = 0; // its parent when it started
+    qint64 sid = 0;  // its session
+    qint64 pgid = 0; // its process group
     QString cwd;
     QStringList args;
     QStringList env;
@@ -48,6 +51,15 @@ inline QList<StubStart> readStubStarts(const QString &stubPath)
         } else if (k == "pid") {
             cur.pid = next.toLongLong();
             ++i;
+        } else if (k == "ppid") {
+            cur.ppid = next.toLongLong();
+            ++i;
+        } else if (k == "sid") {
+            cur.sid = next.toLongLong();
+            ++i;
+        } else if (k == "pgid") {
+            cur.pgid = next.toLongLong();
+            ++i;
         } else if (k == "cwd") {
             cur.cwd = next;
             ++i;
@@ -60,6 +72,20 @@ inline QList<StubStart> readStubStarts(const QString &stubPath)
         }
     }
     return starts;
+}
+
+// The pids of the copies at `stubPath` that ended on their own, in the order they ended; one
+// ended by a signal is not there.
+inline QList<qint64> readStubEnds(const QString &stubPath)
+{
+    QList<qint64> pids;
+    QFile f(stubPath + QStringLiteral(".ends"));
+    if (!f.open(QIODevice::ReadOnly))
+        return pids;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            pids.append(line.toLongLong());
+    return pids;
 }
 
 // Copies a built program to `path` (folders created), so that it finds its neighbours there.

@@ -1,7 +1,9 @@
 // A stand-in program for start-up tests. Every start appends one record to "<own path>.record":
-// the fields "BEGIN", "pid", <pid>, "cwd", <folder>, then "arg", <value> per argument and
-// "env", <entry> per environment entry, then "END", each field ended by a NUL byte.
+// the fields "BEGIN", "pid", <pid>, "ppid", <parent>, "sid", <session>, "pgid", <process group>,
+// "cwd", <folder>, then "arg", <value> per argument and "env", <entry> per environment entry,
+// then "END", each field ended by a NUL byte.
 // It stays alive while "<own path>.stay" exists (at most 30 s), else it ends at once with code 3.
+// Ending on its own (not by a signal), it appends its pid and a newline to "<own path>.ends".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +34,12 @@ int main(int argc, char **argv)
     field(rec, "BEGIN");
     field(rec, "pid");
     field(rec, std::to_string(getpid()));
+    field(rec, "ppid");
+    field(rec, std::to_string(getppid()));
+    field(rec, "sid");
+    field(rec, std::to_string(getsid(0)));
+    field(rec, "pgid");
+    field(rec, std::to_string(getpgrp()));
     std::string cwd(4096, '\0');
     field(rec, "cwd");
     field(rec, getcwd(cwd.data(), cwd.size()) ? std::string(cwd.c_str()) : std::string());
@@ -53,5 +61,12 @@ int main(int argc, char **argv)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (access(stay.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return access(stay.c_str(), F_OK) == 0 ? 0 : 3;
+    const int code = access(stay.c_str(), F_OK) == 0 ? 0 : 3;
+    const int ends = open((self + ".ends").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (ends >= 0) {
+        const std::string line = std::to_string(getpid()) + "\n";
+        (void)!write(ends, line.data(), line.size());
+        close(ends);
+    }
+    return code;
 }

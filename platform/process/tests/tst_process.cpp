@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <testkit/Waits.h>
+
 #include "StringLists.h"
 #include "StubRecord.h"
 #include "tw/process.h"
@@ -30,6 +32,7 @@ private slots:
     void startAndSettle_data();
     void startAndSettle();
     void isAliveSeesEndedAndZombieChildren();
+    void startDetachedRunsOnItsOwnAndIsReaped();
 
     void processNameFromFixture_data();
     void processNameFromFixture();
@@ -244,6 +247,42 @@ void TestProcess::isAliveSeesEndedAndZombieChildren()
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), 5000);
     QVERIFY(!settle(pid, 0));
     QVERIFY(!isAlive(pid));
+}
+
+// Started straight from the caller (no fork of it in between), as the leader of a session and
+// process group of its own, so signals to the caller's group or terminal pass it by; reaped by
+// the caller once it ends, so it does not stay in the process table as a zombie.
+void TestProcess::startDetachedRunsOnItsOwnAndIsReaped()
+{
+    QTemporaryDir tmp;
+    StubFarm farm;
+    const QString stub = tmp.filePath("Probe");
+    QVERIFY(farm.install(stub, true));
+    SpawnRequest req;
+    req.program = stub.toStdString();
+    req.args = { stub.toStdString(), "an argument" };
+    req.workDir = tmp.path().toStdString();
+    std::string error;
+    const pid_t pid = startDetached(req, &error);
+    QVERIFY2(pid > 0, error.c_str());
+    TW_TRY_COMPARE(readStubStarts(stub).size(), 1, 10000);
+    const StubStart start = readStubStarts(stub).first();
+    QCOMPARE(start.pid, qint64(pid));
+    QCOMPARE(start.args, toQt(req.args));
+    QCOMPARE(start.cwd, tmp.path());
+    QCOMPARE(start.ppid, qint64(::getpid()));
+    QCOMPARE(start.sid, start.pid);
+    QCOMPARE(start.pgid, start.pid);
+    QVERIFY(start.sid != qint64(::getsid(0)));
+
+    farm.releaseAll();
+    TW_TRY_VERIFY(readStubEnds(stub).contains(start.pid), 10000);
+    TW_TRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+
+    req.program = tmp.filePath("missing").toStdString();
+    error.clear();
+    QCOMPARE(startDetached(req, &error), pid_t(-1));
+    QVERIFY(!error.empty());
 }
 
 void TestProcess::processNameFromFixture_data()

@@ -132,6 +132,7 @@ private slots:
         const StubStart s = readStubStarts(stub).first();
         QCOMPARE(s.args.mid(1), args);
         QCOMPARE(QFileInfo(s.cwd).canonicalFilePath(), QFileInfo(tmp.path()).canonicalFilePath());
+        QCOMPARE(s.sid, s.pid); // on its own: a session of its own
         QVERIFY(!QFile::exists(tmp.path() + "/pwned"));
         QVERIFY(!tw::startDetached(tmp.path() + "/does-not-exist", {}));
     }

@@ -57,7 +57,8 @@ public:
     virtual bool sendSignal(pid_t pid, int signal, int &error) = 0;
 };
 
-// Starts a program detached with exactly these arguments, never through a shell.
+// Starts a program detached with exactly these arguments, never through a shell: in a session of
+// its own and reaped when it ends (tw::process::startDetached). `pid` receives its process id.
 class ProcessLauncher
 {
 public:

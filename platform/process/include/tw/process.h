@@ -30,11 +30,18 @@ struct SpawnRequest {
     std::vector<std::string> args;    // the child's argv, argv[0] included; empty: { program }
     const Environment *env = nullptr; // nullptr: the current environment
     std::string workDir;              // empty: the current folder
+    bool newSession = false;          // the child leads a session (and process group) of its own
 };
 
 // Starts the program and returns its pid, or -1 with a reason in `error`.
 // The child gets only standard input, output and error of the caller's descriptors.
 pid_t spawn(const SpawnRequest &request, std::string *error = nullptr);
+
+// A program that runs on its own: spawn() in a session of its own, so a Ctrl+C, a hang-up or a
+// signal to the caller's process group does not reach it, and reaped by a thread of the caller
+// whenever it ends, so it never stays behind as a zombie. Returns its pid, or -1 with a reason
+// in `error`. The caller must not wait for it itself.
+pid_t startDetached(SpawnRequest request, std::string *error = nullptr);
 
 // The settle time that stands in for "wait until the child is idle": $TARNWELL_SETTLE_MS,
 // default 1000, at most 60000.
