@@ -82,7 +82,7 @@ public:
         p->setProcessEnvironment(m_env);
         p->setWorkingDirectory(workDir());
         p->start();
-        p->waitForStarted(5000);
+        p->waitForStarted(tw::testkit::scaledMs(5000));
         return p;
     }
 
@@ -106,7 +106,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (t.elapsed() < tw::testkit::scaledMs(ms)) {
             if (journal().contains(line))
                 return true;
             QTest::qWait(20);
@@ -118,7 +118,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (t.elapsed() < tw::testkit::scaledMs(ms)) {
             const QStringList lines = logLines();
             if (!lines.isEmpty() && lines.first().contains("Tarnwell.exe  startup."))
                 return true;
@@ -280,7 +280,7 @@ private slots:
         }
         inst.env().insert("TW_FIXTURE_EXIT", "0");
         QProcess *p = inst.start();
-        QVERIFY(p->waitForFinished(15000));
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
         const QByteArray err = p->readAllStandardError();
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(inst.ok());
         inst.env().insert("TW_FIXTURE_EXIT", "7");
         QProcess *p = inst.start();
-        QVERIFY(p->waitForFinished(15000));
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 7);
     }
@@ -348,7 +348,7 @@ private slots:
             QVERIFY(inst.waitForStartupLine());
             ::kill(pid_t(p->processId()), how == "term" ? SIGTERM : SIGINT);
         }
-        QVERIFY(p->waitForFinished(15000));
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), code);
         QCOMPARE(inst.journal().filter(" deleted"),
@@ -457,15 +457,15 @@ private slots:
         QElapsedTimer t;
         t.start();
         QProcess *second = inst.start();
-        QVERIFY(second->waitForFinished(10000));
+        QVERIFY(second->waitForFinished(tw::testkit::scaledMs(10000)));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 1);
-        QVERIFY2(t.elapsed() < 5000, "the second instance must not block");
+        QVERIFY2(t.elapsed() < tw::testkit::scaledMs(5000), "the second instance must not block");
         QCOMPARE(inst.journal().filter("Notestore init").size(), 1);
         QCOMPARE(first->state(), QProcess::Running);
 
         first->kill();  // SIGKILL: the lock is abandoned
-        QVERIFY(first->waitForFinished(5000));
+        QVERIFY(first->waitForFinished(tw::testkit::scaledMs(5000)));
         QFile::remove(inst.journalPath());
         QProcess *third = inst.start();
         QVERIFY(inst.waitForJournal("Notestore loop"));
@@ -504,7 +504,7 @@ private slots:
         QVERIFY(inst.waitForJournal("Notestore loop"));
         QCOMPARE(p->state(), QProcess::Running);
         p->kill();
-        p->waitForFinished(3000);
+        p->waitForFinished(tw::testkit::scaledMs(3000));
         const QByteArray err = p->readAllStandardError();
         if (!text.isEmpty())
             QVERIFY2(err.contains(text.toUtf8()), err.constData());

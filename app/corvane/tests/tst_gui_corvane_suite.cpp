@@ -19,6 +19,7 @@
 
 #include <testkit/ProcessOwner.h>
 #include <testkit/ScreenProbe.h>
+#include <testkit/Waits.h>
 
 using tw::testkit::countChanged;
 using tw::testkit::countNear;
@@ -154,7 +155,7 @@ bool TstCorvaneSuite::startCorvane(const QProcessEnvironment &env)
     m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start();
-    return m_corvane.waitForStarted(5000);
+    return m_corvane.waitForStarted(tw::testkit::scaledMs(5000));
 }
 
 void TstCorvaneSuite::endsWithZero()
@@ -172,7 +173,7 @@ void TstCorvaneSuite::endsWithZero()
     } else {
         ::kill(pid_t(m_corvane.processId()), SIGTERM);
     }
-    QVERIFY(m_corvane.waitForFinished(20000));
+    QVERIFY(m_corvane.waitForFinished(tw::testkit::scaledMs(20000)));
     const QByteArray err = m_corvane.readAllStandardError();
     QCOMPARE(m_corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_corvane.exitCode(), 0);

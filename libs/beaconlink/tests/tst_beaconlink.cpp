@@ -9,6 +9,8 @@
 #include "Beaconlink.h"
 #include "IotcoredProcess.h"
 
+#include <testkit/Waits.h>
+
 namespace {
 // Collects what a callback receives, from whatever thread.
 struct Inbox
@@ -103,7 +105,7 @@ void TestBeaconlink::withoutServiceCallsFailAndClientEndsPromptly()
     QElapsedTimer timer;
     timer.start();
     client.reset();
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(1000), qPrintable(QString::number(timer.elapsed())));
     // Nothing of the client is left behind.
     QVERIFY(QDir(IotcoredProcess::socketPath() + ".clients").entryList(QDir::Files).isEmpty());
 }
@@ -274,7 +276,7 @@ void TestBeaconlink::normalExitRemovesWhatAClientLeft()
     QVERIFY(service.start());
     QProcess helper;
     helper.start(QStringLiteral(TW_TEST_BIN_DIR "/beaconlink_exit_helper"), QStringList());
-    QVERIFY(helper.waitForFinished(5000));
+    QVERIFY(helper.waitForFinished(tw::testkit::scaledMs(5000)));
     QCOMPARE(helper.readAllStandardOutput().trimmed(), QByteArray("subscribed"));
     QVERIFY(service.waitForLine("^subscribe .* leak$", 3000));
     QString name = service.linesMatching("^subscribe .* leak$").first().section(' ', 1, 1);

@@ -3,6 +3,8 @@
 
 #include <tw/peers.h>
 
+#include <testkit/Waits.h>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -223,7 +225,7 @@ void TestTracemark::destructionDoesNotWaitForAStalledEndpoint()
     QElapsedTimer timer;
     timer.start();
     imp.reset();
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(5000), qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestTracemark::destroyInstanceGivesAFreshOne()

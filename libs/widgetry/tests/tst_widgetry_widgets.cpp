@@ -2,6 +2,7 @@
 // with an injected clock, toast widget and image display widget, on the 1920x1080 virtual
 // display (design scale 1).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +13,7 @@
 
 #include "WidgetryTestUtil.h"
 
+#include <testkit/Waits.h>
 #include <tw/seams.h>
 #include <widgetry/KFunSelectBarIconTextStyle.h>
 #include <widgetry/KImageDisplayWidget.h>
@@ -272,16 +274,18 @@ void TestWidgets::selectBarWarningToast()
     QCOMPARE(toastRect.y() + toastRect.height(), barRect.y() - 5);
 
     // A second OK replaces the toast.
+    QElapsedTimer shown;    // started before the click: a slow machine only lengthens what is seen
+    shown.start();
     QTest::mouseClick(textButton(bar, QStringLiteral("确定")), Qt::LeftButton);
     QVERIFY(first.isNull());
     toasts = visibleToasts();
     QCOMPARE(toasts.size(), 1);
     QPointer<KToastWidget> second = toasts.first();
 
-    // Gone after a second (hidden, kept until the next warning or the bar's end).
-    QTest::qWait(500);
-    QVERIFY(second->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), 1500);
+    // Gone after a second (hidden, kept until the next warning or the bar's end); a coarse
+    // timer may fire 5 % early.
+    TW_TRY_VERIFY(!second->isVisible(), 5000);
+    QVERIFY2(shown.elapsed() >= 950, qPrintable(QString::number(shown.elapsed())));
     QVERIFY(!second.isNull());
 }
 

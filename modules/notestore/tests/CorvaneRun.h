@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <testkit/ProcessOwner.h>
+#include <testkit/Waits.h>
 
 #include <functional>
 
@@ -58,18 +59,19 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(m_strDir + "/stderr.txt", QIODevice::Append);
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(tw::testkit::scaledMs(5000)))
             return false;
-        return waitFor([this] { return m_bReady; }, 20000);
+        return waitFor([this] { return m_bReady; }, tw::testkit::scaledMs(20000));
     }
 
     void send(const QJsonObject &event)
     {
         m_process.write(QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n");
-        m_process.waitForBytesWritten(5000);
+        m_process.waitForBytesWritten(tw::testkit::scaledMs(5000));
     }
 
-    // The first answer not yet taken that matches; an empty JSON object when none came in time.
+    // The first answer not yet taken that matches; an empty JSON object when none came in time
+    // (timeoutMs times TW_TEST_WAIT_SCALE).
     Answer take(const std::function<bool(const QJsonObject &)> &match, int timeoutMs = 15000)
     {
         Answer found;
@@ -81,30 +83,38 @@ public:
                 }
             }
             return false;
-        }, timeoutMs);
+        }, tw::testkit::scaledMs(timeoutMs));
         return found;
     }
     Answer take(const QString &action, int timeoutMs = 15000)
     {
         return take([action](const QJsonObject &j) { return j.value("Action").toString() == action; }, timeoutMs);
     }
-    // Answers that came and were not taken, after waiting ms more.
+    // Answers that came and were not taken, after waiting ms more (a fixed window: for checking
+    // that nothing more came).
     QList<Answer> rest(int ms)
     {
         waitFor([] { return false; }, ms);
+        return m_answers;
+    }
+    // Answers that came and were not taken, once `done` holds for them or timeoutMs (times
+    // TW_TEST_WAIT_SCALE) has passed.
+    QList<Answer> answersOnce(const std::function<bool(const QList<Answer> &)> &done, int timeoutMs = 15000)
+    {
+        waitFor([&] { return done(m_answers); }, tw::testkit::scaledMs(timeoutMs));
         return m_answers;
     }
 
     void kill()
     {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(tw::testkit::scaledMs(5000));
     }
     void stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            if (!m_process.waitForFinished(8000))
+            if (!m_process.waitForFinished(tw::testkit::scaledMs(8000)))
                 kill();
         }
     }

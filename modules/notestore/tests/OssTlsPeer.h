@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <testkit/Waits.h>
+
 class OssTlsPeer
 {
 public:
@@ -17,7 +19,7 @@ public:
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.kill();
-            m_server.waitForFinished(3000);
+            m_server.waitForFinished(tw::testkit::scaledMs(3000));
         }
     }
 
@@ -57,11 +59,11 @@ public:
         file.close();
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start("python3", {script, QString::number(m_nPort), m_strCert, key});
-        if (!m_server.waitForStarted(5000))
+        if (!m_server.waitForStarted(tw::testkit::scaledMs(5000)))
             return false;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000) {
+        while (clock.elapsed() < tw::testkit::scaledMs(5000)) {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, m_nPort);
             if (s.waitForConnected(200))

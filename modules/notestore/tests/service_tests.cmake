@@ -1,7 +1,7 @@
 # Tests of the sticker service (loopback peers) and of the module plug-in (loaded in the test,
 # and through Corvane).
 tw_add_qtest(notestore_tst_service SOURCES tst_service.cpp NotestoreClassroom.h
-  LIBS tw_notestore_core tw_peers_client tw_lockbox TIMEOUT 240)
+  LIBS tw_notestore_core tw_peers_client tw_lockbox tw_testkit TIMEOUT 240)
 
 # The event driver: a module plug-in under the UI host's file name, in a folder of its own.
 set(NOTESTORE_DRIVER_DIR ${TW_TEST_BIN_DIR}/notestore-driver)
@@ -34,7 +34,7 @@ tw_add_qtest(notestore_tst_module_logcut SOURCES tst_module_logcut.cpp Notestore
 add_dependencies(notestore_tst_module_logcut Notestore)
 
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
-  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx tw_testkit TIMEOUT 120)
 add_dependencies(notestore_tst_module_plugin Notestore)
 
 if(TARGET Corvane)

@@ -128,12 +128,15 @@ private slots:
 
     void replyAfterTheLimitIsIgnored()
     {
-        QVERIFY(m_peers.script("checkDeviceExist", "delay"));   // 6 s
+        // The wait ends at the limit, late by at most `slack` on a slow machine, and the reply
+        // comes a second after that.
+        const int slack = tw::testkit::scaledMs(900);
+        QVERIFY(m_peers.script("checkDeviceExist", "delay", {}, 5000 + slack + 1000));
         QElapsedTimer clock;
         clock.start();
         QString reply;
         QVERIFY(!httpRequest(m_peers.deviceUrl(), m_check, &reply, false, 5000));
-        QVERIFY2(clock.elapsed() >= 4900 && clock.elapsed() < 5900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 4900 && clock.elapsed() < 5000 + slack, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(reply.isEmpty());
     }
 
@@ -153,7 +156,7 @@ private slots:
         clock.start();
         QString reply;
         QVERIFY(!httpRequest(m_peers.deviceUrl(), m_check, &reply, false, 800));
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(2000), qPrintable(QString::number(clock.elapsed())));
         QVERIFY(reply.isEmpty());
         QVERIFY(!httpRequest(QString(), m_check, &reply, false, 800));   // no address configured
     }
@@ -172,7 +175,7 @@ private slots:
         const bool ok = httpRequest(m_peers.deviceUrl(), m_check, &reply, false, 20000, &stop);
         stopper.join();
         QVERIFY(!ok);
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(1500), qPrintable(QString::number(clock.elapsed())));
     }
 
     void worksOnAPlainThread()

@@ -87,7 +87,7 @@ bool TestModuleCorvane::startReady()
 {
     if (!m_pCorvane->start())
         return false;
-    return QTest::qWaitFor([this] {
+    return tw::testkit::waitFor([this] {
         for (const QJsonValue &r : m_peers.requests("device"))
             if (r.toObject().value("body").toString().contains("checkDeviceExist"))
                 return true;

@@ -41,13 +41,13 @@ public:
         m_process.start(QStringLiteral(TW_BIN_DIR "/iot-peer"),
                         {"--channel", address, "--target", Channel, "--send-file", file, "--json", "--count", "1",
                          "--timeout", "60000"});
-        m_process.waitForStarted(5000);
+        m_process.waitForStarted(tw::testkit::scaledMs(5000));
     }
     ~Device()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(tw::testkit::scaledMs(3000));
         }
     }
     // The answer's Extra; empty when none came.
@@ -164,14 +164,18 @@ void TestModuleFlood::pngBurstStaysInBudget()
     // The teacher's list came while pictures were still waiting for their turn.
     int nLesson = -1;
     int nLastSticker = -1;
-    const QList<CorvaneRun::Answer> answers = m_pCorvane->rest(300);
-    for (int i = 0; i < answers.size(); ++i) {
-        const QString action = answers.at(i).json.value("Action").toString();
-        if (action == "getLessonResult")
-            nLesson = i;
-        else if (action == "addStickerResult")
-            nLastSticker = i;
-    }
+    auto order = [&nLesson, &nLastSticker](const QList<CorvaneRun::Answer> &answers) {
+        nLesson = nLastSticker = -1;
+        for (int i = 0; i < answers.size(); ++i) {
+            const QString action = answers.at(i).json.value("Action").toString();
+            if (action == "getLessonResult")
+                nLesson = i;
+            else if (action == "addStickerResult")
+                nLastSticker = i;
+        }
+        return nLesson >= 0 && nLesson < nLastSticker;
+    };
+    order(m_pCorvane->answersOnce(order));
     QVERIFY(nLesson >= 0);
     QVERIFY2(nLesson < nLastSticker, qPrintable(QStringLiteral("lesson list at %1, last sticker at %2").arg(nLesson).arg(nLastSticker)));
     m_pCorvane->take("getLessonResult");
@@ -204,13 +208,13 @@ void TestModuleFlood::thousandsOfSendersWhileServiceStalls()
     constexpr int Senders = 3000;
     QProcess flood;
     flood.start(QStringLiteral(TW_BIN_DIR "/iot-peer"), {"--channel", "flood", "--target", Channel, "--stdin"});
-    QVERIFY(flood.waitForStarted(5000));
+    QVERIFY(flood.waitForStarted(tw::testkit::scaledMs(5000)));
     // In batches the service queues whole for the bridge (it holds 1000 per client).
     constexpr int Batch = 500;
     for (int i = 0; i < Senders; ++i) {
         flood.write(QStringLiteral(R"({"Category":"Sticker","Action":"getSticker","SenderID":"dev%1"})" "\n").arg(i).toUtf8());
         if ((i + 1) % Batch == 0) {
-            QVERIFY(flood.waitForBytesWritten(10000) || flood.bytesToWrite() == 0);
+            QVERIFY(flood.waitForBytesWritten(tw::testkit::scaledMs(10000)) || flood.bytesToWrite() == 0);
             QTRY_COMPARE_WITH_TIMEOUT(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), i + 1, 60000);
         }
     }

@@ -4,6 +4,8 @@
 #include "NotestoreClassroom.h"
 #include "Undeletable.h"
 
+#include <testkit/Waits.h>
+
 #include <QElapsedTimer>
 #include <QPluginLoader>
 #include <QSet>
@@ -99,7 +101,7 @@ private:
 QJsonObject takeAnswer(Answers &spy, const QString &action)
 {
     QJsonObject extra;
-    const bool bCame = QTest::qWaitFor([&] { return spy.take(action, &extra); }, 15000);
+    const bool bCame = tw::testkit::waitFor([&] { return spy.take(action, &extra); }, 15000);
     return bCame ? extra : QJsonObject();
 }
 
@@ -299,7 +301,7 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     timer.start();
     delete m_pModule;
     m_pModule = nullptr;
-    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(6000), qPrintable(QString::number(timer.elapsed())));
     QCoreApplication::processEvents();
     m_loader.unload();
 }
@@ -338,7 +340,7 @@ void TestModulePlugin::teardownLeavesServiceToRunningHandler()
         QElapsedTimer timer;
         timer.start();
         delete pModule;
-        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(4000), qPrintable(QString::number(timer.elapsed())));
         QVERIFY(query.exec("COMMIT"));
         QTRY_COMPARE_WITH_TIMEOUT(stateFive(), nBefore + 1, 15000);
         QFile log("plugin.log");

@@ -140,7 +140,7 @@ private slots:
             QCOMPARE(fetched, QByteArray("seed"));   // the wrong key changed nothing
         else
             QVERIFY(fetched.isEmpty());
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(5000), qPrintable(QString::number(clock.elapsed())));
     }
 
     void fetchFailuresGiveNothing_data()
@@ -172,7 +172,7 @@ private slots:
         stopper.join();
         KOssUtils::setTransferTimeoutMs(1500);
         QVERIFY(!ok);
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(2500), qPrintable(QString::number(clock.elapsed())));
     }
 
     void callsAreSerialised()

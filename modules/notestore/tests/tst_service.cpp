@@ -6,6 +6,8 @@
 #include "KStickerUtils.h"
 #include "NotestoreClassroom.h"
 
+#include <testkit/Waits.h>
+
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -90,14 +92,14 @@ void TestService::cleanup()
 std::unique_ptr<KStickerService> TestService::readyService()
 {
     auto service = std::make_unique<KStickerService>();
-    if (!QTest::qWaitFor([&] { return service->configLoaded() && service->deviceChecked(); }, 15000))
+    if (!tw::testkit::waitFor([&] { return service->configLoaded() && service->deviceChecked(); }, 15000))
         return nullptr;
     return service;
 }
 
 KSticker TestService::waitForResult(QSignalSpy &spy, int timeoutMs)
 {
-    if (spy.isEmpty() && !spy.wait(timeoutMs))
+    if (spy.isEmpty() && !spy.wait(tw::testkit::scaledMs(timeoutMs)))
         return KSticker();
     return spy.takeFirst().at(0).value<KSticker>();
 }
@@ -201,7 +203,7 @@ void TestService::agentMissingAnswersAtOnce()
     std::thread eventThread([&] { stored = service.add(classroom::picture(), KLesson(1, "语文", "", ""), ""); });
     eventThread.join();
     QCOMPARE(stored.state(), 5);
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(tw::testkit::scaledMs(2000)));
     QTest::qWait(500);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).value<KSticker>().state(), 5);
@@ -474,17 +476,18 @@ void TestService::teardownWithStalledServers()
     service->requestStop();
     deleting.join();
     service.reset();
-    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(6000), qPrintable(QString::number(timer.elapsed())));
     // Its cut-off upload left it in state 0: not for the services of the later tests to send.
     QVERIFY(KDBOperator::getInstance()->deleteStickerByName(cutOff.stickerName()));
     QFile::remove(cutOff.stickerPath());
 
     // Also a service whose configuration download is the transfer in flight.
+    const int nConfigRequests = m_peers.requests("config").size();
     KStickerService *stalled = new KStickerService;
-    QTest::qWait(300);
+    TW_TRY_VERIFY(m_peers.requests("config").size() > nConfigRequests, 5000);
     timer.restart();
     delete stalled;
-    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(6000), qPrintable(QString::number(timer.elapsed())));
 
     // And one whose configuration thread waits for its next round: the stop request holds.
     QVERIFY(m_peers.setMode("config", "refuse"));
@@ -493,7 +496,7 @@ void TestService::teardownWithStalledServers()
     QTRY_VERIFY_WITH_TIMEOUT(waiting->configRounds() >= 1, 15000);
     timer.restart();
     delete waiting;
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(2000), qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestService::transferCutOffByTeardownKeepsState_data()

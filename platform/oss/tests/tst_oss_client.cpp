@@ -4,6 +4,8 @@
 #include "tw/oss.h"
 #include "tw/peers.h"
 
+#include <testkit/Waits.h>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -196,7 +198,7 @@ private slots:
         QVERIFY(!s.ok());
         QCOMPARE(s.code, code);
         QCOMPARE(QString::fromStdString(s.errorCode), errorCode);
-        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(4000), qPrintable(QString::number(clock.elapsed())));
         if (code > 0)
             QVERIFY(!s.requestId.empty());
         QVERIFY(!QFile::exists(m_peers.dataDir() + "/classboard/x/fail.jpg"));
@@ -225,7 +227,7 @@ private slots:
         const Status s = putObjectFromBuffer(o, "classboard", "x/stop.jpg", split(pattern(1000), 1));
         stopper.join();
         QCOMPARE(s.code, int(StatusAborted));
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(2500), qPrintable(QString::number(clock.elapsed())));
     }
 
     void refusesIncompleteRequests_data()

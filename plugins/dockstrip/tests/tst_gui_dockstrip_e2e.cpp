@@ -11,6 +11,7 @@
 #include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
 #include <testkit/ScreenProbe.h>
+#include <testkit/Waits.h>
 
 using tw::testkit::countChanged;
 using tw::testkit::countNear;
@@ -55,7 +56,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     corvane.setWorkingDirectory(kDir);
     corvane.setProcessChannelMode(QProcess::ForwardedChannels);
     corvane.start();
-    QVERIFY(corvane.waitForStarted(5000));
+    QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
 
     // The ball icon (28 x 28 around the ball's centre) and the view icon show at home.
     QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), toolbar, ball) > 200, 15000);
@@ -75,7 +76,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QVERIFY_REPAINTED_AT(menu);
     QVERIFY_REPAINTED_AT(toolbar);
     QVERIFY(xdotool({"mousemove", QString::number(1596 + 262 - 60), QString::number(360 + 48 + 12 + 3 * 48 + 24), "click", "1"}));
-    QVERIFY(corvane.waitForFinished(10000));
+    QVERIFY(corvane.waitForFinished(tw::testkit::scaledMs(10000)));
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(corvane.exitCode(), 0);
 }

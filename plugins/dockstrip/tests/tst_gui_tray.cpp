@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <testkit/Waits.h>
+
 class TestTray : public QObject
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ void TestTray::initTestCase()
     m_trayer.setArguments({"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "200",
                            "--heighttype", "pixel", "--height", "32", "--SetDockType", "false"});
     m_trayer.start();
-    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is needed for this test (scripts/lib/setup.sh installs it)");
+    QVERIFY2(m_trayer.waitForStarted(tw::testkit::scaledMs(5000)), "trayer is needed for this test (scripts/lib/setup.sh installs it)");
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 }
 

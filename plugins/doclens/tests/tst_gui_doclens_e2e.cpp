@@ -3,6 +3,7 @@
 // and a database seeded with stickers. Everything is driven with real pointer events.
 #include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -181,7 +182,7 @@ void TestDoclensEndToEnd::initTestCase()
     m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardErrorFile(QDir::currentPath() + "/corvane-stderr.txt");
     m_corvane.start();
-    QVERIFY(m_corvane.waitForStarted(5000));
+    QVERIFY(m_corvane.waitForStarted(tw::testkit::scaledMs(5000)));
     QVERIFY2(waitFor([this] { return m_lines.contains("PROBE ready"); }, 20000), m_out.constData());
     const QJsonObject s = waitState([](const QJsonObject &j) { return j.contains("toolbar"); }, 15000);
     QVERIFY2(s.contains("toolbar"), "the toolbar is not shown");
@@ -197,6 +198,7 @@ void TestDoclensEndToEnd::cleanupTestCase()
 
 bool TestDoclensEndToEnd::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
+    const int nBoundMs = tw::testkit::scaledMs(timeoutMs);
     QElapsedTimer timer;
     timer.start();
     for (;;) {
@@ -208,7 +210,7 @@ bool TestDoclensEndToEnd::waitFor(const std::function<bool()> &done, int timeout
         }
         if (done())
             return true;
-        if (timer.elapsed() > timeoutMs || m_corvane.state() != QProcess::Running)
+        if (timer.elapsed() > nBoundMs || m_corvane.state() != QProcess::Running)
             return false;
         QCoreApplication::processEvents();
         m_corvane.waitForReadyRead(20);
@@ -219,7 +221,7 @@ bool TestDoclensEndToEnd::command(const QByteArray &line)
 {
     const int before = m_lines.size();
     m_corvane.write(line + "\n");
-    m_corvane.waitForBytesWritten(2000);
+    m_corvane.waitForBytesWritten(tw::testkit::scaledMs(2000));
     return waitFor([&] {
         for (int i = before; i < m_lines.size(); ++i) {
             if (m_lines.at(i).startsWith("DONE") || m_lines.at(i).startsWith("STATE"))
@@ -251,7 +253,7 @@ QJsonObject TestDoclensEndToEnd::waitState(const std::function<bool(const QJsonO
         if (match(s))
             return s;
         QTest::qWait(50);
-    } while (timer.elapsed() < timeoutMs);
+    } while (timer.elapsed() < tw::testkit::scaledMs(timeoutMs));
     qWarning().noquote() << "last state:" << QJsonDocument(s).toJson(QJsonDocument::Compact);
     return s;
 }

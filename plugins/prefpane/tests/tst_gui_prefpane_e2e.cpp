@@ -8,6 +8,7 @@
 
 #include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 #include <tw/registry.h>
 
 #include <QElapsedTimer>
@@ -79,7 +80,7 @@ bool chooseMenuItem(qint64 pid, int i)
     QElapsedTimer t;
     t.start();
     while (windowsOf(pid).size() <= before) {
-        if (t.elapsed() > 5000)
+        if (t.elapsed() > tw::testkit::scaledMs(5000))
             return false;
         QTest::qWait(50);
     }
@@ -179,7 +180,7 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     corvane.setStandardErrorFile(trace);
     corvane.setStandardOutputFile(out.filePath("stdout"));
     corvane.start();
-    QVERIFY(corvane.waitForStarted(5000));
+    QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
     const qint64 pid = corvane.processId();
     // The start-up update command goes out.
     QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 1, 10000);

@@ -21,6 +21,7 @@
 #include "KTitleBarWidget.h"
 
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -162,7 +163,7 @@ void TestGuidanceWidgets::rollPlayOnceOnFreshStripMovesNothing()
     QTRY_VERIFY(roll.isRunning());
     QSignalSpy finished(&roll, &KRollImageWidget::sigFinished);
     roll.playOnce();
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(tw::testkit::scaledMs(1000)));
     QCOMPARE(labels[0]->pos(), QPoint(-120, 0));
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
 }

@@ -4,6 +4,8 @@
 #include "Lockbox.h"
 #include "tw/peers.h"
 
+#include <testkit/Waits.h>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -23,14 +25,18 @@ struct Answer
     bool connected = false;
 };
 
-// One request on a fresh connection; waits at most timeoutMs for the whole answer.
+// One request on a fresh connection; waits at most timeoutMs for the whole answer. Without a
+// bound the answer is expected, and waited for 3 s times TW_TEST_WAIT_SCALE; a test that gives
+// one looks for no answer within it.
 Answer http(quint16 port, const QByteArray &method, const QByteArray &target, const QByteArray &body = {},
-            const QByteArray &extraHeaders = {}, int timeoutMs = 3000)
+            const QByteArray &extraHeaders = {}, int timeoutMs = -1)
 {
+    if (timeoutMs < 0)
+        timeoutMs = tw::testkit::scaledMs(3000);
     Answer a;
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(2000))
+    if (!s.waitForConnected(tw::testkit::scaledMs(2000)))
         return a;
     a.connected = true;
     s.write(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders
@@ -293,7 +299,7 @@ private slots:
 
         QProcess peers;
         peers.start(QStringLiteral(TW_BIN_DIR "/tw-peers"), args);
-        QVERIFY(peers.waitForFinished(10000));
+        QVERIFY(peers.waitForFinished(tw::testkit::scaledMs(10000)));
         const QString printed = QString::fromUtf8(peers.readAllStandardOutput() + peers.readAllStandardError());
         QVERIFY2(peers.exitCode() == exitCode, qPrintable(QString::number(peers.exitCode()) + ": " + printed));
         QVERIFY2(printed.contains(said), qPrintable(printed));
@@ -341,7 +347,7 @@ private slots:
         QVERIFY(seal.waitForStarted());
         seal.write("{}");
         seal.closeWriteChannel();
-        QVERIFY(seal.waitForFinished(10000));
+        QVERIFY(seal.waitForFinished(tw::testkit::scaledMs(10000)));
         const QString printed = QString::fromUtf8(seal.readAllStandardOutput() + seal.readAllStandardError());
         QVERIFY2(seal.exitCode() == exitCode, qPrintable(QString::number(seal.exitCode()) + ": " + printed));
         QVERIFY2(printed.contains(said), qPrintable(printed));
@@ -378,7 +384,7 @@ private slots:
     {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, m_peers.devicePort());
-        QVERIFY(s.waitForConnected(2000));
+        QVERIFY(s.waitForConnected(tw::testkit::scaledMs(2000)));
         // "Expect: 100-continue" gets its interim answer before the body is sent.
         const QByteArray body = "{\"cmd_op\":\"deletePics\"}";
         s.write("POST /a HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: "
@@ -386,16 +392,19 @@ private slots:
         QByteArray got;
         QElapsedTimer clock;
         clock.start();
-        while (!got.contains("\r\n\r\n") && clock.elapsed() < 2000 && s.waitForReadyRead(100))
-            got += s.readAll();
+        // A pause of the peer (a busy machine) does not end the wait, only the bound does.
+        while (!got.contains("\r\n\r\n") && clock.elapsed() < tw::testkit::scaledMs(2000))
+            if (s.waitForReadyRead(100))
+                got += s.readAll();
         QCOMPARE(got, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
         // The body, then a second request on the same connection.
         s.write(body + "POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
                 + "\r\n\r\n" + body);
         got.clear();
         clock.restart();
-        while (got.count("HTTP/1.1 200") < 2 && clock.elapsed() < 2000 && s.waitForReadyRead(100))
-            got += s.readAll();
+        while (got.count("HTTP/1.1 200") < 2 && clock.elapsed() < tw::testkit::scaledMs(2000))
+            if (s.waitForReadyRead(100))
+                got += s.readAll();
         QCOMPARE(got.count("HTTP/1.1 200 OK"), 2);
         QCOMPARE(m_peers.requests("device").size(), 2);
     }
@@ -474,7 +483,7 @@ private slots:
         const Answer a = http(port, "GET", "/bucket/x", {}, {}, 500);
         QCOMPARE(a.connected, connects);
         QCOMPARE(a.status, status);
-        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY2(clock.elapsed() < tw::testkit::scaledMs(2500), qPrintable(QString::number(clock.elapsed())));
         // Back to normal on the same port.
         QVERIFY(m_peers.setMode(peer, "normal"));
         QVERIFY(http(port, "GET", "/bucket/x").status >= 200);

@@ -8,6 +8,7 @@
 //   QVERIFY_REPAINTED_AT(QRect(x, y, w, h));     // another program's window there
 //   QVERIFY_REPAINT_RESULT(checkRepaintOnScreen(area, paintWhole));   // ... made whole your way
 #include "ScreenProbe.h"
+#include "Waits.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -36,7 +37,8 @@ struct RepaintOptions {
     // Pixels that may differ beyond the tolerance (a caret, an animation frame); missing widgets
     // are far larger than this.
     int nMaxChangedPixels = 0;
-    // How long the window may take to come to rest before and after painting itself whole.
+    // How long the window may take to come to rest before and after painting itself whole
+    // (times TW_TEST_WAIT_SCALE).
     int nSettleMs = 5000;
     // How long a picture must stay the same to count as at rest.
     int nSteadyMs = 250;
@@ -136,7 +138,8 @@ inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOp
     steady.start();
     QCoreApplication::processEvents();
     QImage last = grab();
-    while (t.elapsed() < o.nSettleMs && steady.elapsed() < o.nSteadyMs) {
+    const int nSettleMs = scaledMs(o.nSettleMs);
+    while (t.elapsed() < nSettleMs && steady.elapsed() < o.nSteadyMs) {
         QTest::qWait(50);
         QImage next = grab();
         if (!compareRepaint(last, next, o).bOk)
@@ -161,7 +164,7 @@ inline RepaintResult checkRepaint(QWidget *pWidget, const RepaintOptions &o = {}
         window->hide();
         QCoreApplication::processEvents();
         window->show();
-        if (!QTest::qWaitForWindowExposed(window, o.nSettleMs)) {
+        if (!QTest::qWaitForWindowExposed(window, scaledMs(o.nSettleMs))) {
             r.strProblem = QStringLiteral("the window did not come back after hiding");
             return r;
         }
@@ -280,7 +283,7 @@ inline bool nudgeWindowSize(const QRect &rect, qint64 pid = 0)
         QElapsedTimer t;
         t.start();
         while (windowsAt(g, pid).size() < ids.size()) {
-            if (t.elapsed() > 10000)
+            if (t.elapsed() > scaledMs(10000))
                 return false;
             QTest::qWait(50);
         }
