@@ -100,22 +100,43 @@ bool makeBelow(const QByteArray &root, const QByteArray &relative, bool folder)
     return ok;
 }
 
-// A folder of ten files and a subfolder: the one a swapped-in link points at, which no run may
-// touch.
+// The names of the folder a swapped-in link points at, which no run may touch. A folder the
+// walk is in holds the same names, so a removal by path that went through the link would take
+// that folder's entries.
+const QStringList kOtherNames{"precious-0.txt", "precious-1.txt", "precious-2.txt", "precious-3.txt",
+                              "precious-4.txt", "precious-5.txt", "precious-6.txt", "precious-7.txt",
+                              "precious-8.txt", "precious-9.txt", "sub/deep.txt", ".hidden"};
+
 struct OtherFolder
 {
     QString path;
     bool make(const QString &at)
     {
         path = at;
-        for (int i = 0; i < 10; ++i) {
-            if (!touch(path + QStringLiteral("/precious-%1.txt").arg(i)))
+        for (const QString &name : kOtherNames) {
+            if (!touch(path + "/" + name))
                 return false;
         }
-        return touch(path + "/sub/deep.txt") && touch(path + "/.hidden");
+        return true;
     }
-    bool intact() const { return entriesBelow(path).size() == 13; }
+    bool intact() const { return entriesBelow(path).size() == kOtherNames.size() + 1; }
+    QString left() const { return entriesBelow(path).join(' '); }
 };
+
+// A folder a walk is in when the swap comes: many files first (in name order), then the names
+// of the other folder.
+bool makeVictim(const QString &path)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (!touch(path + QStringLiteral("/a%1.txt").arg(i, 3, 10, QChar('0'))))
+            return false;
+    }
+    for (const QString &name : kOtherNames) {
+        if (!touch(path + "/" + name))
+            return false;
+    }
+    return true;
+}
 
 // Sees a folder change (an entry removed or added) through a descriptor, so that waiting for
 // it looks up no name and slows no walk in it down.
@@ -422,6 +443,8 @@ private slots:
     }
     void swappedSubfolderIsNotFollowed()
     {
+        // tree/{f000 ... f099, zz/{a000 ... a199, the other folder's names}}: once the walk is in
+        // zz, zz is moved away and a link to the other folder put in its place.
         QFETCH(bool, dryRun);
         const QString root = fresh("swapsub");
         OtherFolder other;
@@ -432,27 +455,25 @@ private slots:
         time.start();
         for (; runs < kRuns && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs); ++runs) {
             const QString tree = root + QStringLiteral("/tree%1").arg(runs);
-            for (int i = 0; i < 300; ++i)
+            const QString moved = root + QStringLiteral("/moved%1").arg(runs);
+            for (int i = 0; i < 100; ++i)
                 QVERIFY(touch(tree + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0'))));
-            for (int i = 0; i < 20; ++i)
-                QVERIFY(touch(tree + QStringLiteral("/zz/g%1.txt").arg(i)));
-            const QStringList before = entriesBelow(tree);
-            const FolderWatch walk(tree);
+            QVERIFY(makeVictim(tree + "/zz"));
+            const int before = entriesBelow(tree).size();
+            const FolderWatch walk(tree + "/zz");
             qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
             if (dryRun)
                 QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not removing "));
-            const bool swapped = raceOnce(
-                [&] { return dryRun || walk.changed(); },
-                [&] { return swapForLink(tree + "/zz", root + QStringLiteral("/moved%1").arg(runs), other.path); },
-                [&] { m_pKit->delDir(tree); });
+            const bool swapped = raceOnce([&] { return dryRun || walk.changed(); },
+                                          [&] { return swapForLink(tree + "/zz", moved, other.path); },
+                                          [&] { m_pKit->delDir(tree); });
             qputenv("TARNWELL_DRY_RUN", "0");
             swaps += swapped ? 1 : 0;
-            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(entriesBelow(other.path).join(' '))));
+            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(other.left())));
             if (dryRun) // all there, part of it moved away by the swap
-                QCOMPARE(entriesBelow(tree).size() + entriesBelow(root + QStringLiteral("/moved%1").arg(runs)).size(),
-                         before.size());
+                QCOMPARE(entriesBelow(tree).size() + entriesBelow(moved).size(), before);
         }
-        qInfo("%d of %d runs swapped the subfolder for a link", swaps, runs);
+        qInfo("%d of %d runs swapped the subfolder for a link during the walk", swaps, runs);
     }
 
     void exchangedTopIsNotFollowed_data()
@@ -463,6 +484,7 @@ private slots:
     }
     void exchangedTopIsNotFollowed()
     {
+        // Once the walk is in the folder, the folder and a link to the other folder exchange names.
         QFETCH(bool, dryRun);
         const QString root = fresh("swaptop");
         OtherFolder other;
@@ -474,9 +496,8 @@ private slots:
         for (; runs < kRuns && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs); ++runs) {
             const QString tree = root + QStringLiteral("/tree%1").arg(runs);
             const QString link = root + QStringLiteral("/link%1").arg(runs);
-            for (int i = 0; i < 300; ++i)
-                QVERIFY(touch(tree + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0'))));
-            QVERIFY(touch(tree + "/zz/g.txt"));
+            QVERIFY(makeVictim(tree));
+            const int before = entriesBelow(tree).size();
             QVERIFY(QFile::link(other.path, link));
             const FolderWatch walk(tree);
             qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
@@ -487,11 +508,11 @@ private slots:
                                           [&] { m_pKit->delDir(tree); });
             qputenv("TARNWELL_DRY_RUN", "0");
             swaps += swapped ? 1 : 0;
-            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1").arg(runs)));
+            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(other.left())));
             if (dryRun)
-                QCOMPARE(entriesBelow(swapped ? link : tree).size(), 302);
+                QCOMPARE(entriesBelow(swapped ? link : tree).size(), before);
         }
-        qInfo("%d of %d runs exchanged the folder with a link", swaps, runs);
+        qInfo("%d of %d runs exchanged the folder with a link during the walk", swaps, runs);
     }
 
     void clearSystemSwapsAreNotFollowed_data()
@@ -513,42 +534,41 @@ private slots:
         OtherFolder other;
         QVERIFY(other.make(root + "/other"));
         const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+        const QString key = QString::fromStdString(registry::rootFolder())
+            + "/HKEY_CURRENT_USER/Software/Microsoft/Internet Explorer/TypedURLs";
         const auto hive = registry::Hive::CurrentUser;
         int swaps = 0;
         int runs = 0;
         QElapsedTimer time;
         time.start();
         for (; runs < kRuns / 2 && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs / 2); ++runs) {
-            // The Trash: many files, hidden ones too, and a folder in the last part walked.
-            for (int i = 0; i < 200; ++i) {
+            // The Trash, hidden entries in it; the typed-address key with subkeys, laid out as the
+            // registry layer keeps them. The folder swapped is the one the walk is in.
+            for (int i = 0; i < 50; ++i) {
                 QVERIFY(touch(trash + QStringLiteral("/files/f%1.txt").arg(i)));
                 QVERIFY(touch(trash + QStringLiteral("/info/f%1.txt.trashinfo").arg(i)));
             }
             QVERIFY(touch(trash + "/files/.hidden"));
             QVERIFY(touch(trash + "/files/.dir/.inner"));
-            QVERIFY(touch(trash + "/expunged/zz/g.txt"));
-            // The typed-address key: many subkeys, laid out as the registry layer keeps them.
-            QVERIFY(registry::writeString(hive, std::string(kTypedUrls) + "\\zz", "v", "1"));
-            const QString key = QString::fromStdString(registry::rootFolder()) + "/HKEY_CURRENT_USER/Software/Microsoft/Internet Explorer/TypedURLs";
-            QVERIFY(QFileInfo::exists(key + "/zz/values.ini"));
-            for (int i = 0; i < 50; ++i)
+            QVERIFY(touch(trash + "/expunged/x"));
+            QVERIFY(registry::writeString(hive, kTypedUrls, "url1", "http://x"));
+            for (int i = 0; i < 20; ++i)
                 QVERIFY(touch(key + QStringLiteral("/s%1/values.ini").arg(i)));
-
-            QString movedTo = root + QStringLiteral("/moved%1").arg(runs);
-            QString link = root + QStringLiteral("/link%1").arg(runs);
-            QVERIFY(QFile::link(other.path, link));
-            std::function<bool()> started;
-            std::function<bool()> swapNow;
-            const FolderWatch walk(swap.startsWith("trash") ? trash + "/files" : key);
-            started = [&] { return dryRun || walk.changed(); };
+            QString victim;
             if (swap == "trash sub")
-                swapNow = [&] { return swapForLink(trash + "/expunged/zz", movedTo, other.path); };
+                victim = trash + "/files/zz";
             else if (swap == "trash files")
-                swapNow = [&] { return exchange(trash + "/files", link); };
+                victim = trash + "/files";
             else if (swap == "key sub")
-                swapNow = [&] { return swapForLink(key + "/zz", movedTo, other.path); };
+                victim = key + "/zz";
             else
-                swapNow = [&] { return exchange(key, link); };
+                victim = key;
+            QVERIFY(makeVictim(victim));
+            const QString moved = root + QStringLiteral("/moved%1").arg(runs);
+            const QString link = root + QStringLiteral("/link%1").arg(runs);
+            QVERIFY(QFile::link(other.path, link));
+            const FolderWatch walk(victim);
+            const bool sub = swap.endsWith("sub");
 
             qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
             if (dryRun) {
@@ -556,28 +576,33 @@ private slots:
                 QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not removing "));
             }
             bool result = false;
-            const bool swapped = raceOnce(started, swapNow, [&] { result = m_pKit->clearSystem(); });
+            const bool swapped = raceOnce([&] { return dryRun || walk.changed(); },
+                                          [&] { return sub ? swapForLink(victim, moved, other.path) : exchange(victim, link); },
+                                          [&] { result = m_pKit->clearSystem(); });
             qputenv("TARNWELL_DRY_RUN", "0");
             QVERIFY(result);
             swaps += swapped ? 1 : 0;
-            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(entriesBelow(other.path).join(' '))));
+            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(other.left())));
             if (dryRun) {
                 QVERIFY(QFileInfo::exists(trash + "/files/.hidden"));
                 QVERIFY(QFileInfo::exists(key + "/s0/values.ini"));
-            } else if (swap == "trash sub" || swap == "key sub") {
-                // Everything but what was moved away is gone, hidden entries included.
-                QCOMPARE(entriesBelow(trash + "/files"), QStringList());
+            } else if (sub) {
+                // Everything else is gone, hidden entries included; the link that took the
+                // walked folder's name after the walk had listed it may stay.
+                const QStringList linkAtMost = swapped ? QStringList{"zz"} : QStringList();
+                QCOMPARE(entriesBelow(trash + "/files"), swap == "trash sub" ? linkAtMost : QStringList());
                 QCOMPARE(entriesBelow(trash + "/info"), QStringList());
+                QCOMPARE(entriesBelow(key), swap == "key sub" ? linkAtMost : QStringList());
             }
-            // Back to a plain Trash and no key for the next run.
-            if (QFileInfo(trash + "/files").isSymLink())
-                QVERIFY(QFile::remove(trash + "/files"));
+            // A plain Trash and no key again for the next run; links removed as links.
+            for (const QString &path : {trash + "/files", key}) {
+                if (QFileInfo(path).isSymLink())
+                    QVERIFY(QFile::remove(path));
+            }
             QVERIFY(QDir(trash).removeRecursively());
-            if (QFileInfo(key).isSymLink())
-                QVERIFY(QFile::remove(key));
             QDir(key).removeRecursively();
         }
-        qInfo("%d of %d runs swapped a folder for a link", swaps, runs);
+        qInfo("%d of %d runs swapped the folder being walked for a link", swaps, runs);
     }
 
     // ---- log lines ----
