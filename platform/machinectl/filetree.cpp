@@ -99,18 +99,18 @@ Fd openFolder(const std::string &path, bool listable)
     return current;
 }
 
-Fd openParent(const std::string &cleanedPath, std::string &name)
+Fd openParent(const std::string &path, std::string &name)
 {
     name.clear();
-    if (cleanedPath == "/" || cleanedPath == "." || cleanedPath.empty())
-        return openFolder(cleanedPath.empty() ? "." : cleanedPath, false);
-    const std::string::size_type slash = cleanedPath.rfind('/');
+    if (path == "/" || path == "." || path.empty())
+        return openFolder(path.empty() ? "." : path, false);
+    const std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
-        name = cleanedPath;
+        name = path;
         return openFolder(".", false);
     }
-    name = cleanedPath.substr(slash + 1);
-    return openFolder(slash == 0 ? std::string("/") : cleanedPath.substr(0, slash), false);
+    name = path.substr(slash + 1);
+    return openFolder(slash == 0 ? std::string("/") : path.substr(0, slash), false);
 }
 
 std::vector<Entry> list(int folder, Listing which, const Order &order)

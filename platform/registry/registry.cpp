@@ -274,8 +274,10 @@ bool deleteKey(Hive hive, const std::string &key)
         return true;
     // The key's tree is walked from open folders: a key that is a link goes as a link, and a
     // subkey swapped for a link meanwhile is removed as one, never followed.
+    // The key folder's path ends in a key name (never "." or ".."); above it, the path is the
+    // file system's, ".." included, as the key was found.
     std::string name;
-    const filetree::Fd parent = filetree::openParent(filetree::cleanPath(dir), name);
+    const filetree::Fd parent = filetree::openParent(dir, name);
     if (!parent.valid())
         return errno == ENOENT;
     switch (filetree::removeTree(parent.get(), name, filetree::Listing::Everything)) {

@@ -40,9 +40,10 @@ std::string cleanPath(const std::string &path);
 // the way and at its end, one component at a time. `listable`: open for reading its entries;
 // else only as a place to work from (O_PATH). Invalid with errno set on failure.
 Fd openFolder(const std::string &path, bool listable);
-// Opens the folder holding the last component of the cleaned `path`, following links, and gives
-// that component in `name` ("" for "/" and "."). Invalid with errno set on failure.
-Fd openParent(const std::string &cleanedPath, std::string &name);
+// Opens the folder holding the last component of `path`, following links, and gives that
+// component in `name` ("" for "/" and "."). `path` is as cleanPath() gives it, or any path whose
+// last component is a plain name. Invalid with errno set on failure.
+Fd openParent(const std::string &path, std::string &name);
 
 enum class Kind { File, Folder, Link, Other };
 struct Entry
