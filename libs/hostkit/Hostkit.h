@@ -99,16 +99,22 @@ public:
     // The same, one process at a time; true when at least one process matched.
     bool killProcess(std::string name);
 
-    // Files and folders. Links are removed as links, never followed, also when named with a
-    // trailing "/". Under TARNWELL_DRY_RUN=1 nothing is removed: each removal is logged and the
-    // result is that of a removal that worked.
+    // Files and folders. A path is cleaned as text first ("link/.", "link/sub/.." and "link/"
+    // name "link"); a link it names is removed as a link. Trees are walked from open folders, so
+    // nothing below the top is followed, also when swapped for a link meanwhile; hidden entries
+    // and what a default listing leaves out stay. Only the outermost delDir removes the parents
+    // it leaves empty. True only when the entry is gone. Under TARNWELL_DRY_RUN=1 nothing is
+    // removed: each removal is logged and the result is that of a removal that worked.
     bool delDir(const QString &path);
     bool delFile(const QString &path);
+    // The sweeps follow a link given as `folder` and remove only entries directly in it; names
+    // are compared as bytes with the UTF-8 of the texts given.
     // Files of `suffix` in `folder` whose names hold "_", except those dated the last two days.
     bool delFile(const QString &folder, const QString &suffix);
     // Every file directly in `folder` whose name is not on the keep list.
     bool delFile(const QString &folder, const QList<QString> &keep);
-    // Empties the user's Trash and deletes the typed-address history.
+    // Empties the user's Trash (hidden entries too) and deletes the typed-address history key
+    // with its whole tree, both walked from open folders.
     bool clearSystem();
 
     // Power off and restart without waiting for other programs; false without the right to.

@@ -3,6 +3,7 @@
 
 #include <tw/machinectl.h>
 #include <tw/process.h>
+#include <tw/repeatlog.h>
 
 #include <QDebug>
 
@@ -31,7 +32,8 @@ bool spared(pid_t pid)
 void killTree(pid_t pid)
 {
     if (spared(pid)) {
-        qDebug("killProcess: not ending process %d (%s): %s", int(pid), tw::process::processName(pid).c_str(),
+        qDebug("killProcess: not ending process %d (%s): %s", int(pid),
+               tw::log::escapeText(tw::process::processName(pid)).c_str(),
                pid == kInitPid ? "the first process of the system" : "the calling process");
         return;
     }

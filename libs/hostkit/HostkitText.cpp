@@ -2,6 +2,8 @@
 
 #include <QtDebug>
 
+#include <tw/repeatlog.h>
+
 namespace hostkit {
 
 QByteArray boundedMessage(const char *pattern, const QByteArray &text)
@@ -23,7 +25,8 @@ QByteArray boundedMessage(const char *pattern, const QByteArray &text)
 
 void debugMessage(const char *pattern, const QByteArray &text)
 {
-    qDebug("%s", boundedMessage(pattern, text).constData());
+    const std::string escaped = tw::log::escapeText(text.constData(), size_t(text.size()));
+    qDebug("%s", boundedMessage(pattern, QByteArray::fromStdString(escaped)).constData());
 }
 
 } // namespace hostkit

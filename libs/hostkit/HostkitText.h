@@ -12,7 +12,8 @@ constexpr int kMessageBufferSize = 1024;
 // a character boundary. The text is never read as a format.
 QByteArray boundedMessage(const char *pattern, const QByteArray &text);
 
-// boundedMessage() written as one Qt debug message.
+// boundedMessage() written as one Qt debug message, `text` (a path, a name) escaped so that it
+// stays on that one line.
 void debugMessage(const char *pattern, const QByteArray &text);
 
 } // namespace hostkit

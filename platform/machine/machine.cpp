@@ -1,5 +1,7 @@
 #include "tw/machine.h"
 
+#include <tw/repeatlog.h>
+
 extern "C" {
 #include <pci/pci.h>
 }
@@ -442,7 +444,7 @@ std::vector<std::string> graphicsAdapterNames()
                 while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
                     why.pop_back();
                 std::fprintf(stderr, "graphics adapters: broken PCI name list (%s); adapter names left out\n",
-                             why.c_str());
+                             tw::log::escapeText(why).c_str());
             }
             names.push_back(name && !broken ? name : std::string());
         } else {

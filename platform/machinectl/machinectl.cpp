@@ -1,7 +1,9 @@
 #include "tw/machinectl.h"
 
+#include <tw/filetree.h>
 #include <tw/machine.h>
 #include <tw/process.h>
+#include <tw/repeatlog.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,12 +39,25 @@ bool dryRun()
 
 namespace {
 
-// Refuses an action under the dry run, saying what it would have done.
+// Refuses an action under the dry run, saying what it would have done; a text from outside in
+// it is escaped, so it stays on the one line.
 bool refusedByDryRun(const QString &what, int &error)
 {
     if (!dryRun())
         return false;
-    qInfo().noquote() << "dry run: not" << what;
+    const QByteArray text = what.toUtf8();
+    qInfo().noquote() << "dry run: not" << QString::fromStdString(tw::log::escapeText(text.constData(), size_t(text.size())));
+    error = ErrorDryRun;
+    return true;
+}
+
+// The same for an action on a path (bytes, as the file system names it), which the line quotes.
+bool refusedByDryRun(const char *verb, const QByteArray &path, int &error)
+{
+    if (!dryRun())
+        return false;
+    qInfo().noquote() << "dry run: not" << verb
+                      << QString::fromStdString(tw::log::quoteText(path.toStdString()));
     error = ErrorDryRun;
     return true;
 }
@@ -185,7 +200,7 @@ class IoctlPortDevice : public PortDevice
 public:
     int open(const QString &path, int &error) override
     {
-        if (refusedByDryRun(QStringLiteral("opening ") + path, error))
+        if (refusedByDryRun("opening", QFile::encodeName(path), error))
             return -1;
         // Never created: a missing device must stay missing, so the caller can start its service.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -264,7 +279,7 @@ public:
     void play() override
     {
         int error = 0;
-        if (refusedByDryRun(QStringLiteral("playing ") + m_strPath, error))
+        if (refusedByDryRun("playing", QFile::encodeName(m_strPath), error))
             return;
         onApplicationThread([state = m_state] {
             if (QMediaPlayer *player = state->player())
@@ -327,10 +342,10 @@ void set(Slot<T> &slot, std::shared_ptr<T> value)
 
 } // namespace
 
-bool refusesRemoval(const QString &what)
+bool refusesRemoval(const QByteArray &what)
 {
     int error = 0;
-    return refusedByDryRun(QStringLiteral("removing ") + what, error);
+    return refusedByDryRun("removing", what, error);
 }
 
 std::shared_ptr<PowerControl> powerControl() { return get<PowerControl, LogindPowerControl>(g_power); }
@@ -358,39 +373,25 @@ void setAudioPlayerFactory(std::function<std::shared_ptr<AudioPlayer>()> factory
     g_playerFactory = std::move(factory);
 }
 
-namespace {
-
-// Removes everything below `dir`, never following a link; `dir` itself stays.
-bool removeContents(const QString &dir)
-{
-    bool ok = true;
-    const QFileInfoList entries = QDir(dir).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink())
-            ok = QDir(path).removeRecursively() && ok; // links below are removed, not followed
-        else
-            ok = QFile::remove(path) && ok;
-    }
-    return ok;
-}
-
-} // namespace
-
 bool emptyTrash(const QString &trashDir)
 {
     const QString trash = trashDir.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash")
         : trashDir;
     int error = 0;
-    if (refusedByDryRun(QStringLiteral("emptying ") + trash, error))
+    const QByteArray path = QFile::encodeName(trash);
+    if (refusedByDryRun("emptying", path, error))
         return false;
+    // The Trash is named by the user's data folder and followed; its three folders are not:
+    // one that is a link is left, and below them nothing is followed.
+    const tw::filetree::Fd folder = tw::filetree::openFolder(path.toStdString(), false);
+    if (!folder.valid())
+        return true;
     bool ok = true;
     for (const char *part : {"files", "info", "expunged"}) {
-        const QString dir = trash + QLatin1Char('/') + QLatin1String(part);
-        if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
-            ok = removeContents(dir) && ok;
+        const tw::filetree::Fd dir(::openat(folder.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (dir.valid())
+            ok = tw::filetree::removeContents(dir.get(), tw::filetree::Listing::Everything) && ok;
     }
     return ok;
 }

@@ -2,7 +2,10 @@
 
 #include "textfile.h"
 
+#include <tw/filetree.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -259,30 +262,6 @@ bool deleteValue(Hive hive, const std::string &key, const std::string &valueName
     return save(dir, values);
 }
 
-namespace {
-// Removes a key folder tree; links inside it are removed as links, never followed.
-bool removeTree(const std::string &dir)
-{
-    bool ok = true;
-    DIR *d = ::opendir(dir.c_str());
-    if (!d)
-        return false;
-    while (dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            ok = removeTree(path) && ok;
-        else
-            ok = ::unlink(path.c_str()) == 0 && ok;
-    }
-    ::closedir(d);
-    return ::rmdir(dir.c_str()) == 0 && ok;
-}
-} // namespace
-
 bool deleteKey(Hive hive, const std::string &key)
 {
     std::vector<std::string> parts;
@@ -293,11 +272,22 @@ bool deleteKey(Hive hive, const std::string &key)
     std::string dir;
     if (!keyFolder(hive, key, false, dir))
         return true;
-    // A key that is a link goes as a link: what it points at is not the key's to delete.
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return ::unlink(dir.c_str()) == 0;
-    return removeTree(dir);
+    // The key's tree is walked from open folders: a key that is a link goes as a link, and a
+    // subkey swapped for a link meanwhile is removed as one, never followed.
+    // The key folder's path ends in a key name (never "." or ".."); above it, the path is the
+    // file system's, ".." included, as the key was found.
+    std::string name;
+    const filetree::Fd parent = filetree::openParent(dir, name);
+    if (!parent.valid())
+        return errno == ENOENT;
+    switch (filetree::removeTree(parent.get(), name, filetree::Listing::Everything)) {
+    case filetree::Outcome::Missing:
+    case filetree::Outcome::Removed:
+    case filetree::Outcome::LinkRemoved:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::vector<std::string> subKeys(Hive hive, const std::string &key)

@@ -327,10 +327,10 @@ private slots:
 
         qputenv("TARNWELL_DRY_RUN", "1");
         if (call == QLatin1String("clearSystem")) {
-            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not emptying .*/Trash$"));
-            QTest::ignoreMessage(QtInfoMsg, "dry run: not removing HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\TypedURLs");
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not emptying \".*/Trash\"$"));
+            QTest::ignoreMessage(QtInfoMsg, "dry run: not removing \"HKEY_CURRENT_USER\\\\Software\\\\Microsoft\\\\Internet Explorer\\\\TypedURLs\"");
         } else {
-            QTest::ignoreMessage(QtInfoMsg, ("dry run: not removing " + root + "/" + removed).toUtf8().constData());
+            QTest::ignoreMessage(QtInfoMsg, ("dry run: not removing \"" + root + "/" + removed + "\"").toUtf8().constData());
         }
         bool result = false;
         if (call == QLatin1String("delDir"))
@@ -689,7 +689,7 @@ private slots:
         QVERIFY(!m_pKit->doSystemBackup());
         QVERIFY(m_power->calls.isEmpty());
         qputenv("TARNWELL_DRY_RUN", "1");
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not opening .*not-a-device$"));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not opening \".*not-a-device\"$"));
         QTest::ignoreMessage(QtDebugMsg, "CreateFile(\\\\.\\KPortController error! code is 50");
         QVERIFY(!m_pKit->doSystemRestore());
         qunsetenv("TARNWELL_PORT_DEVICE");

@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("clock") << "clock" << "dry run: not setting the clock to 2024-05-11T08:00:00.000";
         QTest::newRow("signal") << "signal" << "dry run: not sending signal 9 to 1";
         QTest::newRow("start") << "start" << "dry run: not starting /usr/bin/touch a b";
-        QTest::newRow("port") << "port" << "dry run: not opening /dev/null";
+        QTest::newRow("port") << "port" << "dry run: not opening \"/dev/null\"";
     }
     void dryRunRefusesEveryAction()
     {
@@ -106,7 +106,7 @@ private slots:
         sound.close();
         auto player = newAudioPlayer();
         QVERIFY(player->open(sound.fileName()));
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not playing .*Ring.mp3$")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not playing \".*Ring.mp3\"$")));
         player->rewind();
         player->play();
         QVERIFY(!newAudioPlayer()->open(m_dir.filePath(QStringLiteral("missing.mp3"))));
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(touch(outside + QStringLiteral("/precious")));
         QVERIFY(QFile::link(outside, trash + QStringLiteral("/files/link")));
 
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not emptying .*Trash$")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^dry run: not emptying \".*Trash\"$")));
         QVERIFY(!emptyTrash(trash));
         QVERIFY(QFile::exists(trash + QStringLiteral("/files/.hidden")));
 

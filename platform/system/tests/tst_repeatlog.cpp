@@ -16,6 +16,8 @@ private slots:
     void countsFromManyThreads();
     void cutText_data();
     void cutText();
+    void escapeText_data();
+    void escapeText();
 };
 
 void TestRepeatLog::linesWritten_data()
@@ -105,6 +107,43 @@ void TestRepeatLog::cutText()
     QFETCH(int, limit);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(tw::log::cutText(text.toStdString(), std::size_t(limit))), expected);
+}
+
+void TestRepeatLog::escapeText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::addColumn<QByteArray>("quoted");
+    QTest::newRow("plain") << QByteArray("/tmp/a b.txt") << QByteArray("/tmp/a b.txt") << QByteArray("\"/tmp/a b.txt\"");
+    // A path that would otherwise write a line of its own.
+    QTest::newRow("line feed") << QByteArray("/tmp/x\ndry run: not removing /etc")
+                               << QByteArray("/tmp/x\\ndry run: not removing /etc")
+                               << QByteArray("\"/tmp/x\\ndry run: not removing /etc\"");
+    QTest::newRow("tab, return, escape, delete") << QByteArray("a\tb\rc\x1b[2Jd\x7f")
+                                                 << QByteArray("a\\tb\\x0dc\\x1b[2Jd\\x7f")
+                                                 << QByteArray("\"a\\tb\\x0dc\\x1b[2Jd\\x7f\"");
+    QTest::newRow("backslash and quote") << QByteArray("C:\\a\"b") << QByteArray("C:\\\\a\"b")
+                                         << QByteArray("\"C:\\\\a\\\"b\"");
+    QTest::newRow("zero byte") << QByteArray("a\0b", 3) << QByteArray("a\\x00b") << QByteArray("\"a\\x00b\"");
+    QTest::newRow("UTF-8 stays") << QString::fromUtf8("语文/é").toUtf8() << QString::fromUtf8("语文/é").toUtf8()
+                                 << QString::fromUtf8("\"语文/é\"").toUtf8();
+    QTest::newRow("not UTF-8") << QByteArray("f\xff\xc3(\xe8\xaf") << QByteArray("f\\xff\\xc3(\\xe8\\xaf")
+                               << QByteArray("\"f\\xff\\xc3(\\xe8\\xaf\"");
+    QTest::newRow("overlong and surrogate") << QByteArray("\xc0\xaf\xed\xa0\x80")
+                                            << QByteArray("\\xc0\\xaf\\xed\\xa0\\x80")
+                                            << QByteArray("\"\\xc0\\xaf\\xed\\xa0\\x80\"");
+    // U+0085 (next line) is a control character as well.
+    QTest::newRow("C1 control") << QByteArray("a\xc2\x85" "b\xc2\xa0") << QByteArray("a\\xc2\\x85b\xc2\xa0")
+                                << QByteArray("\"a\\xc2\\x85b\xc2\xa0\"");
+}
+
+void TestRepeatLog::escapeText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, escaped);
+    QFETCH(QByteArray, quoted);
+    QCOMPARE(QByteArray::fromStdString(tw::log::escapeText(text.toStdString())), escaped);
+    QCOMPARE(QByteArray::fromStdString(tw::log::quoteText(text.toStdString())), quoted);
 }
 
 QTEST_GUILESS_MAIN(TestRepeatLog)

@@ -5,6 +5,7 @@
 // nothing but log what they would have done while TARNWELL_DRY_RUN=1 (tests run as root: these
 // seams are all that stands between a test and the machine).
 
+#include <QByteArray>
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -23,9 +24,10 @@ constexpr int ErrorDryRun = 50;
 
 // Whether TARNWELL_DRY_RUN=1: nothing acts on the machine, it only says what it would have done.
 bool dryRun();
-// Under the dry run, logs "dry run: not removing <what>" and gives true: the caller must then
-// remove nothing. False (and silent) otherwise.
-bool refusesRemoval(const QString &what);
+// Under the dry run, logs "dry run: not removing "<what>"" (escaped: control characters,
+// backslash and bytes that are not UTF-8 as "\n", "\t", "\\", "\xHH") and gives true: the
+// caller must then remove nothing. False (and silent) otherwise.
+bool refusesRemoval(const QByteArray &what);
 
 // Power off and reboot through logind.
 class PowerControl
@@ -106,8 +108,10 @@ void setPortDevice(std::shared_ptr<PortDevice> device);
 std::shared_ptr<AudioPlayer> newAudioPlayer();
 void setAudioPlayerFactory(std::function<std::shared_ptr<AudioPlayer>()> factory);
 
-// Empties the user's Trash ($XDG_DATA_HOME/Trash, or `trashDir`): everything in its files/ and
-// info/ folders goes, links removed as links and never followed. Refused under the dry run.
+// Empties the user's Trash ($XDG_DATA_HOME/Trash, or `trashDir`): everything in its files/,
+// info/ and expunged/ folders goes, hidden entries included, walked from open folders so that
+// nothing below them is followed (links removed as links, a folder of those three that is a link
+// left). Refused under the dry run.
 bool emptyTrash(const QString &trashDir = QString());
 
 // A video capture device: its device node and its name.

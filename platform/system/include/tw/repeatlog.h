@@ -42,4 +42,15 @@ inline std::string cutText(const std::string &text, std::size_t limit)
     return cutText(text.data(), text.size(), limit);
 }
 
+// A text from outside (a path, a name) as one log line shows it: backslash as "\\", line feed
+// and tab as "\n" and "\t", every other control character and every byte that is not part of
+// UTF-8 as "\xHH". Nothing it holds can start a line of its own or pass for another text.
+std::string escapeText(const char *data, std::size_t size);
+inline std::string escapeText(const std::string &text)
+{
+    return escapeText(text.data(), text.size());
+}
+// escapeText() in double quotes, a quote inside written as "\"".
+std::string quoteText(const std::string &text);
+
 } // namespace tw::log
