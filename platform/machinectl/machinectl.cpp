@@ -51,13 +51,18 @@ bool refusedByDryRun(const QString &what, int &error)
     return true;
 }
 
-// The same for an action on a path (bytes, as the file system names it), which the line quotes.
-bool refusedByDryRun(const char *verb, const QByteArray &path, int &error)
+// The same for an action on a path (bytes, as the file system names it), which the line quotes;
+// what follows the path (a program's arguments) is escaped.
+bool refusedByDryRun(const char *verb, const QByteArray &path, int &error, const QString &rest = QString())
 {
     if (!dryRun())
         return false;
-    qInfo().noquote() << "dry run: not" << verb
-                      << QString::fromStdString(tw::log::quoteText(path.toStdString()));
+    QDebug line = qInfo().noquote();
+    line << "dry run: not" << verb << QString::fromStdString(tw::log::quoteText(path.toStdString()));
+    if (!rest.isEmpty()) {
+        const QByteArray text = rest.toUtf8();
+        line << QString::fromStdString(tw::log::escapeText(text.constData(), size_t(text.size())));
+    }
     error = ErrorDryRun;
     return true;
 }
@@ -169,9 +174,7 @@ public:
                qint64 *pid) override
     {
         int error = 0;
-        if (refusedByDryRun(QStringLiteral("starting ") + program + QLatin1Char(' ')
-                                + args.join(QLatin1Char(' ')),
-                            error))
+        if (refusedByDryRun("starting", QFile::encodeName(program), error, args.join(QLatin1Char(' '))))
             return false;
         // A bare name is looked up in PATH, as it always was here.
         QString file = program;

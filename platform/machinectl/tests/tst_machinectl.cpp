@@ -71,7 +71,7 @@ private slots:
         QTest::newRow("reboot") << "reboot" << "dry run: not rebooting";
         QTest::newRow("clock") << "clock" << "dry run: not setting the clock to 2024-05-11T08:00:00.000";
         QTest::newRow("signal") << "signal" << "dry run: not sending signal 9 to 1";
-        QTest::newRow("start") << "start" << "dry run: not starting /usr/bin/touch a b";
+        QTest::newRow("start") << "start" << "dry run: not starting \"/usr/bin/touch\" a b";
         QTest::newRow("port") << "port" << "dry run: not opening \"/dev/null\"";
     }
     void dryRunRefusesEveryAction()
