@@ -30,6 +30,8 @@ function(tw_add_qtest name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON
     RUNTIME_OUTPUT_DIRECTORY ${TW_TEST_BIN_DIR})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  # The kit's waits (testkit/Waits.h) need Qt Test only, so every test has them.
+  target_include_directories(${name} PRIVATE ${TW_SOURCE_ROOT}/tools/testkit/include)
   target_compile_definitions(${name} PRIVATE
     TW_BIN_DIR="${TW_BIN_DIR}" TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TW_TEST_BIN_DIR="${TW_TEST_BIN_DIR}")

@@ -188,7 +188,7 @@ private slots:
         m_pFull = m_full->start();
         QVERIFY(m_full->waitForJournal("Notestore loop"));
         QVERIFY(m_full->waitForJournal("Notedeck alive after close"));
-        QTRY_COMPARE(linesOf(m_full->journal(), "Notedeck got {\"from\":\"worker\"").size(), 1);
+        TW_TRY_COMPARE(linesOf(m_full->journal(), "Notedeck got {\"from\":\"worker\"").size(), 1, 5000);
         QCOMPARE(m_pFull->state(), QProcess::Running);
         m_fullStderr = m_pFull->readAllStandardError();
     }
@@ -379,7 +379,7 @@ private slots:
         const QString updater = inst.appDir() + "/VeskSoftwareUpdate";
         QVERIFY(farm.install(updater, false));
         QProcess *p = inst.start();
-        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(updater).size(), 1, 10000);
+        TW_TRY_COMPARE(readStubStarts(updater).size(), 1, 10000);
         const QStringList args = readStubStarts(updater).first().args;
         QCOMPARE(args.size(), 2);  // the program and one argument
         const QString arg = args[1];

@@ -4,6 +4,7 @@
 #include "KStickerModuleManager.h"
 
 #include <QtTest>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -155,7 +156,7 @@ private slots:
         QVERIFY(worker->wait(5000));
         delete worker;
         QVERIFY(g_deliveries.isEmpty());  // queued until the main thread's loop turns
-        QTRY_COMPARE(g_deliveries.size(), 1);
+        TW_TRY_COMPARE(g_deliveries.size(), 1, 5000);
         QCOMPARE(g_deliveries[0].target, deck->name());
         QCOMPARE(g_deliveries[0].thread, QThread::currentThread());
     }

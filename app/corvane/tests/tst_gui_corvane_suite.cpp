@@ -126,7 +126,7 @@ void TstCorvaneSuite::cleanup()
 {
     // What a failed test left running goes at once, with everything it started.
     m_owner.endAll(0);
-    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball), 0, 5000);
+    TW_TRY_COMPARE(countNear(screenshot(), kToolbar, m_ball), 0, 5000);
 }
 
 void TstCorvaneSuite::endsWithZero_data()
@@ -162,13 +162,13 @@ void TstCorvaneSuite::endsWithZero()
 {
     QFETCH(QString, how);
     QVERIFY(startCorvane(QProcessEnvironment::systemEnvironment()));
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Tarnwell.exe  startup."), 10000);
+    TW_TRY_VERIFY(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
+    TW_TRY_VERIFY(logText().contains("Tarnwell.exe  startup."), 10000);
 
     if (how == "close") {
         const QImage before = screenshot();
         QVERIFY(clickAt(kMoreButton));
-        QTRY_VERIFY_WITH_TIMEOUT(countChanged(before, screenshot(), kMenu) > kMenu.width() * kMenu.height() / 2, 10000);
+        TW_TRY_VERIFY(countChanged(before, screenshot(), kMenu) > kMenu.width() * kMenu.height() / 2, 10000);
         QVERIFY(clickAt(kCloseItem));
     } else {
         ::kill(pid_t(m_corvane.processId()), SIGTERM);
@@ -198,7 +198,7 @@ void TstCorvaneSuite::chineseTextUsesTheCjkFontWithoutTheProjectFonts()
     env.remove("FONTCONFIG_FILE");
     env.remove("QT_QPA_PLATFORM");
     QVERIFY(startCorvane(env));
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
+    TW_TRY_VERIFY(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
 
     QFont cjk(QStringLiteral("WenQuanYi Micro Hei"));
     QVERIFY2(QFontInfo(cjk).family() == cjk.family(), "the CJK font is not installed");
@@ -206,7 +206,7 @@ void TstCorvaneSuite::chineseTextUsesTheCjkFontWithoutTheProjectFonts()
     const QRect ribbon(kToolbar.left() + 57, kToolbar.top(), kToolbar.width() - 57, kToolbar.height());
     for (const QString &text : {QStringLiteral("留作业"), QStringLiteral("查看")}) {
         double match = 0;
-        QTRY_VERIFY2_WITH_TIMEOUT((match = bestTextMatch(screenshot(), ribbon, text, cjk)) > 0.8,
+        TW_TRY_VERIFY2((match = bestTextMatch(screenshot(), ribbon, text, cjk)) > 0.8,
                                   qPrintable(QStringLiteral("%1: best overlap %2").arg(text).arg(match)), 10000);
     }
 }

@@ -5,6 +5,7 @@
 #include "Gatewick.h"
 #include "StringLists.h"
 #include "StubRecord.h"
+#include <testkit/Waits.h>
 
 using tw::registry::Hive;
 
@@ -198,7 +199,7 @@ void TestGatewick::startsRegisteredProgram()
         QTest::qWait(200);
         QCOMPARE(readStubStarts(program).size(), 0);
     } else {
-        QTRY_COMPARE(readStubStarts(program).size(), 1);
+        TW_TRY_COMPARE(readStubStarts(program).size(), 1, 5000);
         const StubStart s = readStubStarts(program).first();
         childArgs.replaceInStrings("%P", program);
         QCOMPARE(s.args, childArgs);

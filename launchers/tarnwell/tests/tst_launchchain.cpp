@@ -8,6 +8,7 @@
 #include <tw/process.h>
 
 #include "StubRecord.h"
+#include <testkit/Waits.h>
 
 // The whole start: Tarnwell (in a folder without Corvane) → Spawnward in the installation root
 // → the newest version folder, which holds the built Corvane.
@@ -59,7 +60,7 @@ void TestLaunchChain::startsNewestBuiltApplication()
     QCOMPARE(run.exitCode, 0);
 
     std::vector<pid_t> pids;
-    QTRY_VERIFY_WITH_TIMEOUT(!(pids = corvanesAt(corvane)).empty(), 10000);
+    TW_TRY_VERIFY(!(pids = corvanesAt(corvane)).empty(), 10000);
     QCOMPARE(pids.size(), size_t(1));
     // Past the loader's settle time the application still runs, so the older version never starts.
     QTest::qWait(2500);
@@ -67,7 +68,7 @@ void TestLaunchChain::startsNewestBuiltApplication()
     ::kill(pids[0], SIGTERM);
     QVERIFY(alive);
     QCOMPARE(readStubStarts(older).size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!tw::process::isAlive(pids[0]), 10000);
+    TW_TRY_VERIFY(!tw::process::isAlive(pids[0]), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestLaunchChain)

@@ -1,6 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "StubRecord.h"
+#include <testkit/Waits.h>
 
 // Layout of an installation: <root>/Spawnward and <root>/Tarnwell_V1.0.0.1/{Tarnwell,Corvane}.
 class TestTarnwell : public QObject
@@ -77,7 +78,7 @@ void TestTarnwell::startsAppOrHandsOverToLoader()
     }
 
     if (loaderStarted) {
-        QTRY_COMPARE(readStubStarts(spawnward).size(), 1);
+        TW_TRY_COMPARE(readStubStarts(spawnward).size(), 1, 5000);
         const StubStart s = readStubStarts(spawnward).first();
         QCOMPARE(s.args, (QStringList { spawnward, "--appName=Corvane", "--prefix=Tarnwell_V" }));
         QCOMPARE(s.cwd, root);

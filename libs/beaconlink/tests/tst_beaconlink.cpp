@@ -129,12 +129,12 @@ void TestBeaconlink::deliversOnTheClientsOwnThread()
     auto sender = iot::Beaconlink::newInstance();
     QVERIFY(receiver->subscribe("board", inbox.callback()));
     QVERIFY(sender->sendMessage("board", data.toStdString()));
-    QTRY_COMPARE(inbox.size(), 1);
+    TW_TRY_COMPARE(inbox.size(), 1, 5000);
     QCOMPARE(inbox.at(0).channel, std::string("board"));
     QCOMPARE(inbox.at(0).data, data.toStdString());
     QVERIFY(inbox.at(0).thread != std::this_thread::get_id());
     QVERIFY(sender->sendEvent("board", "event"));
-    QTRY_COMPARE(inbox.size(), 2);
+    TW_TRY_COMPARE(inbox.size(), 2, 5000);
     QCOMPARE(inbox.at(1).data, std::string("event"));
 }
 
@@ -148,7 +148,7 @@ void TestBeaconlink::secondSubscribeReplacesTheCallback()
     QVERIFY(client->subscribe("b", second.callback()));
     QVERIFY(client->sendMessage("a", "to a"));
     QVERIFY(client->sendMessage("b", "to b"));
-    QTRY_COMPARE(second.size(), 2);
+    TW_TRY_COMPARE(second.size(), 2, 5000);
     QCOMPARE(second.at(0).data, std::string("to a"));
     QCOMPARE(first.size(), 0);
 }
@@ -177,7 +177,7 @@ void TestBeaconlink::unknownClientCodeResubscribesEveryChannelOnce()
     // Subscribed again: messages flow.
     auto sender = iot::Beaconlink::newInstance();
     QVERIFY(sender->sendMessage("b", "again"));
-    QTRY_COMPARE(inbox.size(), 1);
+    TW_TRY_COMPARE(inbox.size(), 1, 5000);
     QCOMPARE(inbox.at(0).channel, std::string("b"));
 }
 
@@ -191,7 +191,7 @@ void TestBeaconlink::serviceStartedLaterIsFoundAgain()
     QVERIFY(service.waitForLine("^subscribe .* late$", 5000));
     auto sender = iot::Beaconlink::newInstance();
     QVERIFY(sender->sendMessage("late", "hello"));
-    QTRY_COMPARE(inbox.size(), 1);
+    TW_TRY_COMPARE(inbox.size(), 1, 5000);
 }
 
 void TestBeaconlink::basicInformationIsMergedAndSent_data()
@@ -232,7 +232,7 @@ void TestBeaconlink::basicInformationIsMergedAndSent()
         QCOMPARE(hub.size(), 0);
         return;
     }
-    QTRY_COMPARE(hub.size(), 1);
+    TW_TRY_COMPARE(hub.size(), 1, 5000);
     const QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(hub.at(0).data)).object();
     QCOMPARE(message.value("type").toString(), QString("report"));
     const QJsonObject value = message.value("value").toObject();
@@ -259,14 +259,14 @@ void TestBeaconlink::secondInterfaceForwardsToOneClient()
     QVERIFY(two->sendEvent(std::string("mine").c_str(), "two"));
     QVERIFY(!two->sendEvent(nullptr, "three"));
     QVERIFY(two->sendMessage("mine", "four"));
-    QTRY_COMPARE(inbox.size(), 3);
+    TW_TRY_COMPARE(inbox.size(), 3, 5000);
 
     QFile f(IotcoredProcess::basicInfoPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(R"({"target":"mine","basicInfo":{"k":"v"}})");
     f.close();
     QVERIFY(two->queryBasicInfo("five"));
-    QTRY_COMPARE(inbox.size(), 4);
+    TW_TRY_COMPARE(inbox.size(), 4, 5000);
     QCOMPARE(inbox.at(3).data, std::string("five"));
 }
 

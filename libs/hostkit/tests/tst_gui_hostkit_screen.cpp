@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -103,7 +104,7 @@ void TestGuiHostkitScreen::initTestCase()
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow));
     // Drawn when the display shows it, whatever the window manager does.
-    QTRY_VERIFY_WITH_TIMEOUT(patternMismatch(screen->grabWindow(0).toImage(), 2).isEmpty(), 20000);
+    TW_TRY_VERIFY(patternMismatch(screen->grabWindow(0).toImage(), 2).isEmpty(), 20000);
 }
 
 void TestGuiHostkitScreen::cleanupTestCase()

@@ -201,12 +201,12 @@ private slots:
         request.program = stub.toStdString();
         const pid_t pid = process::spawn(request);
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_pKit->existProcess(name), 10000);
+        TW_TRY_VERIFY(m_pKit->existProcess(name), 10000);
         QVERIFY(m_pKit->checkProgressIsExist(name.toStdString()));
 
         // Ended, and not reaped: this test is its parent and does not wait for it yet.
         farm.releaseAll();
-        QTRY_VERIFY_WITH_TIMEOUT(!process::isAlive(pid), 10000);
+        TW_TRY_VERIFY(!process::isAlive(pid), 10000);
         QVERIFY(!m_pKit->existProcess(name));
         QVERIFY(!m_pKit->checkProgressIsExist(name.toStdString()));
         QVERIFY(!m_pKit->killProcess(name.toStdString()));
@@ -223,7 +223,7 @@ private slots:
         parent.start(victim, {QStringLiteral("60"), QStringLiteral("/bin/sleep"), QStringLiteral("60")});
         QVERIFY(parent.waitForStarted());
         const pid_t parentPid = static_cast<pid_t>(parent.processId());
-        QTRY_VERIFY_WITH_TIMEOUT(!process::descendants(parentPid).empty(), 10000);
+        TW_TRY_VERIFY(!process::descendants(parentPid).empty(), 10000);
         const pid_t childPid = process::descendants(parentPid).front();
         const std::string name = QFileInfo(victim).fileName().toStdString();
 
@@ -237,7 +237,7 @@ private slots:
         qputenv("TARNWELL_DRY_RUN", "0");
         QVERIFY(m_pKit->killProcess(name));
         QVERIFY(parent.waitForFinished(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!process::isAlive(childPid), 10000);
+        TW_TRY_VERIFY(!process::isAlive(childPid), 10000);
         QVERIFY(!m_pKit->existProcess(QString::fromStdString(name)));
     }
 
@@ -561,12 +561,12 @@ private slots:
         qputenv("TARNWELL_DRY_RUN", "0");
 
         m_pKit->oneKeyUninstall(QStringLiteral("Classroom Board 2024"));   // contains a display name
-        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(tool).size(), 1, 10000);
+        TW_TRY_COMPARE(readStubStarts(tool).size(), 1, 10000);
         QCOMPARE(readStubStarts(tool).first().args, QStringList({tool, tool}));
         QCOMPARE(readStubStarts(tool).first().sid, readStubStarts(tool).first().pid);
 
         m_pKit->oneKeyUninstall(QStringLiteral("Tools"));                  // part of a display name
-        QTRY_COMPARE_WITH_TIMEOUT(readStubStarts(msi).size(), 1, 10000);
+        TW_TRY_COMPARE(readStubStarts(msi).size(), 1, 10000);
         QCOMPARE(readStubStarts(msi).first().args, QStringList({msi, "/X{1234-ABCD}"}));
         QCOMPARE(readStubStarts(msi).first().sid, readStubStarts(msi).first().pid);
 

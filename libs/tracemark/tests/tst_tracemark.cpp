@@ -106,7 +106,7 @@ void TestTracemark::postsArriveSignedAndInOrder()
     imp->report("app_launch", QJsonObject{{"k", 1}});
     for (int i = 0; i < 99; ++i)
         imp->report(QStringLiteral("event_%1").arg(i), QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 100, 30000);
+    TW_TRY_COMPARE(m_peers.statsEvents().size(), 100, 30000);
 
     const QJsonArray events = m_peers.statsEvents();
     for (int i = 0; i < events.size(); ++i) {
@@ -144,7 +144,7 @@ void TestTracemark::eventsKeepTheSettingsOfTheirReport()
     imp->report("Tarnwell", "signed_with_wrong", QJsonObject());
     imp->setSecret(QString::fromLatin1(tw::peers::PeersProcess::statsSecret()));
     imp->report("Tarnwell", "signed_right", QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 2, 10000);
+    TW_TRY_COMPARE(m_peers.statsEvents().size(), 2, 10000);
     QTest::qWait(300);
     const QJsonArray events = m_peers.statsEvents();
     QCOMPARE(events.size(), 2);
@@ -171,10 +171,10 @@ void TestTracemark::stalledPostIsNotSentAgain()
     QVERIFY(m_peers.setMode("stats", "stall"));
     for (int i = 0; i < 3; ++i)
         imp->report(QStringLiteral("stalled_%1").arg(i), QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("stats").size(), 3, 15000);
+    TW_TRY_COMPARE(m_peers.requests("stats").size(), 3, 15000);
     QVERIFY(m_peers.setMode("stats", "normal"));
     imp->report("after", QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 1, 10000);
+    TW_TRY_COMPARE(m_peers.statsEvents().size(), 1, 10000);
     // Two more time limits: nothing stalled came again.
     QTest::qWait(1600);
     QCOMPARE(postedIds(m_peers.statsEvents()), QStringList{"after"});
@@ -205,12 +205,12 @@ void TestTracemark::fullQueueDropsTheOldest()
     QVERIFY(m_peers.setMode("stats", "stall"));
     imp->report("e0", QJsonObject());
     // The worker holds e0 in its post; the rest waits in the queue.
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("stats").size(), 1, 10000);
+    TW_TRY_COMPARE(m_peers.requests("stats").size(), 1, 10000);
     for (int i = 1; i <= waiting; ++i)
         imp->report(QStringLiteral("e%1").arg(i), QJsonObject());
     QCOMPARE(imp->droppedEvents(), dropped);
     QVERIFY(m_peers.setMode("stats", "normal"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), posted.size(), 15000);
+    TW_TRY_COMPARE(m_peers.statsEvents().size(), posted.size(), 15000);
     QTest::qWait(300);
     QCOMPARE(postedIds(m_peers.statsEvents()), posted);
 }
@@ -221,7 +221,7 @@ void TestTracemark::destructionDoesNotWaitForAStalledEndpoint()
     QVERIFY(m_peers.setMode("stats", "stall"));
     imp->report("stalled", QJsonObject());
     imp->report("queued", QJsonObject());
-    QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("stats").size() >= 1, 5000);
+    TW_TRY_VERIFY(m_peers.requests("stats").size() >= 1, 5000);
     QElapsedTimer timer;
     timer.start();
     imp.reset();
@@ -240,7 +240,7 @@ void TestTracemark::destroyInstanceGivesAFreshOne()
     first->setUrl(m_peers.statsUrl());
     first->setSecret(QString::fromLatin1(tw::peers::PeersProcess::statsSecret()));
     first->report("Tarnwell", "from_old_copy", QJsonObject());
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), 1, 10000);
+    TW_TRY_COMPARE(m_peers.statsEvents().size(), 1, 10000);
     Tracemark::destroyInstance();
 }
 

@@ -29,6 +29,7 @@
 #include <widgetry/Screenmetrics.h>
 
 #include "WidgetryHelpers_p.h"
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 using tw::testkit::near;
@@ -204,7 +205,7 @@ void TestAnimations::initTestCase()
     writePicture("rod.png", QSize(400, 20), kRod);
     writePicture("splash.png", QSize(600, 400), Qt::darkGray);
     m_pClock = new tw::testkit::ManualAnimationClock;
-    QTRY_VERIFY(m_pClock->isRunning());
+    TW_TRY_VERIFY(m_pClock->isRunning(), 5000);
 }
 
 void TestAnimations::cleanupTestCase()

@@ -22,6 +22,7 @@
 #include <widgetry/KLTitleRIconWidget.h>
 #include <widgetry/KToastWidget.h>
 #include <widgetry/KToolButton.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -286,7 +287,7 @@ void TestBars::captionFreesUnbuiltButtons()
         pButton = bar.getButton(QStringLiteral("t"));
         QVERIFY(pButton && !pButton->parent());
     }
-    QTRY_VERIFY(pButton.isNull());
+    TW_TRY_VERIFY(pButton.isNull(), 5000);
 }
 
 // Without a picture the icon label takes no room: the title starts at the bar's margin.
@@ -305,7 +306,7 @@ void TestBars::captionIconTakesRoomOnlyWithPicture()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QLabel *pTitle = pBar->findChild<QLabel *>(QStringLiteral("lbl_title"));
-    QTRY_COMPARE(pTitle->x(), 10);
+    TW_TRY_COMPARE(pTitle->x(), 10, 5000);
 
     pBar->setCaptionIconPath(strIcon, QSize(16, 16));
     QLabel *pIcon = nullptr;
@@ -315,15 +316,15 @@ void TestBars::captionIconTakesRoomOnlyWithPicture()
     }
     QVERIFY(pIcon);
     QCOMPARE(pIcon->size(), QSize(16, 16));
-    QTRY_COMPARE(pTitle->x(), 10 + 16 + 10);
+    TW_TRY_COMPARE(pTitle->x(), 10 + 16 + 10, 5000);
 
     pBar->setTitleIconVisible(false);
-    QTRY_COMPARE(pTitle->x(), 10);
+    TW_TRY_COMPARE(pTitle->x(), 10, 5000);
     pBar->setTitleIconVisible(true);
-    QTRY_COMPARE(pTitle->x(), 10 + 16 + 10);
+    TW_TRY_COMPARE(pTitle->x(), 10 + 16 + 10, 5000);
     // A picture that does not load is no icon either.
     pBar->setCaptionIconPath(dir.filePath(QStringLiteral("missing.png")), QSize(16, 16));
-    QTRY_COMPARE(pTitle->x(), 10);
+    TW_TRY_COMPARE(pTitle->x(), 10, 5000);
 }
 
 void TestBars::textBarSelection()

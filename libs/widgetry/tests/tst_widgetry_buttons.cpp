@@ -13,6 +13,7 @@
 #include <widgetry/KPushButton_V2.h>
 #include <widgetry/KSwitchButton.h>
 #include <widgetry/KVerPhotoPushButton.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -324,14 +325,14 @@ void TestButtons::switchKnobAndColours()
     QCOMPARE(QColor(button.grab().toImage().pixel(30, 10)), QColor("#999999"));
 
     button.setBtnChecked(true);
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#36c681"));
     QVERIFY_REPAINTED(&window);
     button.setCheckedBGColor(QColor("#ff8800"));
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#ff8800"));
 
     button.setBtnChecked(false);
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(1, 1), 5000);
+    TW_TRY_COMPARE(knobPos(button), QPoint(1, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(30, 10)), QColor("#999999"));
     QVERIFY_REPAINTED(&window);
 }
@@ -354,7 +355,7 @@ void TestButtons::switchClickOnlyReports()
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicked.at(1).at(0).toBool(), false);
     QVERIFY(button.isBtnChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
     QVERIFY_REPAINTED(&button);
 }
 
@@ -362,11 +363,11 @@ void TestButtons::switchSlideRepeats()
 {
     KSwitchButton button(40, 20);
     button.setBtnChecked(true);
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
     // The knob already stands at the end: the left-to-right slide plays again.
     button.setBtnChecked(true);
     QCOMPARE(knobPos(button), QPoint(1, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
 }
 
 void TestButtons::rowSwitchSize_data()
@@ -408,7 +409,7 @@ void TestButtons::rowSecondLineAndSignal()
 
     row.setStateContentScd(QStringLiteral("上次还原：今天"));
     QVERIFY(!pSecond->isHidden());
-    QTRY_VERIFY(pSecond->y() > pState->geometry().bottom());
+    TW_TRY_VERIFY(pSecond->y() > pState->geometry().bottom(), 5000);
     // Below the closing stretch: the last entry of the text column.
     QLayout *pColumn = nullptr;
     for (QLayout *pLayout : row.findChildren<QLayout *>()) {
@@ -427,7 +428,7 @@ void TestButtons::rowSecondLineAndSignal()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toBool(), true);
     QVERIFY(row.findChild<KSwitchButton *>()->isBtnChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(knobPos(*row.findChild<KSwitchButton *>()), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobPos(*row.findChild<KSwitchButton *>()), QPoint(20, 1), 5000);
     QVERIFY_REPAINTED(&row);
 
     row.setTitleStylesheet(QStringLiteral("color:red"));

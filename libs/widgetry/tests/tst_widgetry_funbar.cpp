@@ -13,6 +13,7 @@
 #include <widgetry/KFunSelectBar.h>
 #include <widgetry/KStackWidget.h>
 #include <widgetry/Screenmetrics.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -216,9 +217,9 @@ void TestFunBar::toolButtonNewTitleWidget()
     QWidget *pNew = fixedBox(36, 36);
     button.setTitleWidget(pNew);
     QCOMPARE(button.getTitleWidget(), pNew);
-    QTRY_VERIFY(pNew->isVisible());
+    TW_TRY_VERIFY(pNew->isVisible(), 5000);
     QVERIFY(!pOld->isVisible());
-    QTRY_COMPARE(pNew->geometry().left(), 16);
+    TW_TRY_COMPARE(pNew->geometry().left(), 16, 5000);
     QVERIFY(captionOf(button)->geometry().left() > pNew->geometry().right());
 
     // Another arrangement only remembers the widget.
@@ -611,7 +612,7 @@ void TestFunBar::stackSides()
     for (int i : {2, 1, 1, 0}) {
         QTest::mouseClick(buttons.at(i), Qt::LeftButton);
         QCOMPARE(pStack->currentIndex(), i);
-        QTRY_VERIFY(pages.at(i)->isVisible());
+        TW_TRY_VERIFY(pages.at(i)->isVisible(), 5000);
         QVERIFY(buttons.at(i)->isChecked());
     }
     QVERIFY_REPAINTED(&widget);

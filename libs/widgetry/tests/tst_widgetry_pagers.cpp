@@ -14,6 +14,7 @@
 #include <widgetry/KMultipositionContainerWidget.h>
 #include <widgetry/KPageRing.h>
 #include <widgetry/KRollingBaseLabel.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -172,7 +173,7 @@ void TstWidgetryPagers::changePageTurnsRing()
     for (int i = 0; i < steps.size(); ++i) {
         label.changePage(steps.at(i) == QLatin1Char('n'));
         QCOMPARE(changed.count(), i + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, pictures, changes.at(i)), 10000);
+        TW_TRY_VERIFY(restsAt(label, pictures, changes.at(i)), 10000);
     }
     QList<int> lstSeen;
     for (const QList<QVariant> &args : changed)
@@ -200,7 +201,7 @@ void TstWidgetryPagers::onlyWrappedPageIsReloaded()
     const qint64 nLeft = keyOf(pLeft);
 
     label.changePage(true);
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, 1), 10000);
+    TW_TRY_VERIFY(restsAt(label, f.pictures, 1), 10000);
     // The old middle went left, the old right came to the middle, the old left went round.
     QCOMPARE(pageAt(label, -W), pMiddle);
     QCOMPARE(pageAt(label, 0), pRight);
@@ -252,13 +253,13 @@ void TstWidgetryPagers::dragRelease()
     sendMouse(&label, QEvent::MouseButtonRelease, start + QPoint(dx, 5));
 
     QCOMPARE(animation.count(), 1); // a slide or a snap-back
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, shownAfter), 10000);
+    TW_TRY_VERIFY(restsAt(label, f.pictures, shownAfter), 10000);
     QCOMPARE(clicked.count(), 0);
     QVERIFY_REPAINTED(&label);
     // Settled: a tap now reports the picture shown.
     sendMouse(&label, QEvent::MouseButtonPress, start);
     sendMouse(&label, QEvent::MouseButtonRelease, start);
-    QTRY_COMPARE(clicked.count(), 1);
+    TW_TRY_COMPARE(clicked.count(), 1, 5000);
     QCOMPARE(clicked.first().first().toInt(), shownAfter);
 }
 
@@ -278,7 +279,7 @@ void TstWidgetryPagers::inputDuringSlideIsIgnored()
     sendMouse(&label, QEvent::MouseMove, QPoint(20, 60));
     sendMouse(&label, QEvent::MouseButtonRelease, QPoint(20, 60));
     QCOMPARE(changed.count(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(restsAt(label, f.pictures, 1), 10000);
+    TW_TRY_VERIFY(restsAt(label, f.pictures, 1), 10000);
     QCOMPARE(clicked.count(), 0);
 
     // Other buttons than the left one neither drag nor tap.
@@ -318,7 +319,7 @@ void TstWidgetryPagers::singlePictureNeverDrags()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(shownColour(pageAt(label, 0)), pictures.lstColours.at(1));
     label.changePage(true);
-    QTRY_COMPARE_WITH_TIMEOUT(shownColour(pageAt(label, 0)), pictures.lstColours.at(2), 10000);
+    TW_TRY_COMPARE(shownColour(pageAt(label, 0)), pictures.lstColours.at(2), 10000);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toInt(), 2);
 }
@@ -336,7 +337,7 @@ void TstWidgetryPagers::brokenPictures()
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QCOMPARE(shownColour(pageAt(label, W)), pictures.defaultColour);
         label.changePage(true);
-        QTRY_COMPARE_WITH_TIMEOUT(shownColour(pageAt(label, W)), pictures.lstColours.at(2), 10000);
+        TW_TRY_COMPARE(shownColour(pageAt(label, W)), pictures.lstColours.at(2), 10000);
         QCOMPARE(shownColour(pageAt(label, 0)), pictures.defaultColour);
     }
     {
@@ -416,7 +417,7 @@ void TstWidgetryPagers::emptyStates()
         QCOMPARE(changed.first().first().toInt(), changeAfterNext);
     }
     // Whatever happened has finished: a tap is taken (or, without pictures, ignored).
-    QTRY_VERIFY_WITH_TIMEOUT(
+    TW_TRY_VERIFY(
         [&] {
             sendMouse(&label, QEvent::MouseButtonPress, QPoint(0, 0));
             sendMouse(&label, QEvent::MouseButtonRelease, QPoint(0, 0));
@@ -551,7 +552,7 @@ void TstWidgetryPagers::containerSteps()
             f.container.sltToNextState();
         else
             f.container.sltToPreState();
-        QTRY_COMPARE_WITH_TIMEOUT(f.geometries(), f.lstStates.at(states.at(i)), 10000);
+        TW_TRY_COMPARE(f.geometries(), f.lstStates.at(states.at(i)), 10000);
     }
     QVERIFY_REPAINTED(&f.container);
 }
@@ -578,7 +579,7 @@ void TstWidgetryPagers::containerInitialState()
     QCoreApplication::processEvents();
     // It starts where the children were placed: one step on is the next state.
     f.container.sltToNextState();
-    QTRY_COMPARE_WITH_TIMEOUT(f.geometries(), f.lstStates.at(qMin(placed + 1, 2)), 10000);
+    TW_TRY_COMPARE(f.geometries(), f.lstStates.at(qMin(placed + 1, 2)), 10000);
 }
 
 void TstWidgetryPagers::containerSingleAndNoState()
@@ -625,7 +626,7 @@ void TstWidgetryPagers::containerChildrenOutsideStates()
     f.container.finishSetting();
     QCoreApplication::processEvents();
     f.container.sltToNextState();
-    QTRY_COMPARE_WITH_TIMEOUT(f.geometries(), f.lstStates.at(1), 10000);
+    TW_TRY_COMPARE(f.geometries(), f.lstStates.at(1), 10000);
     // Children that no state places keep their geometry.
     QCOMPARE(pForeign->geometry(), QRect(1, 2, 3, 4));
     QCOMPARE(pUnplaced->geometry(), QRect(5, 6, 7, 8));

@@ -20,6 +20,7 @@
 #include <widgetry/KPageView.h>
 #include <widgetry/KPointIndicatorWidget.h>
 #include <widgetry/Screenmetrics.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -130,7 +131,7 @@ void TestPaging::initTestCase()
     QCOMPARE(Screenmetrics::getRatioValue(100), 100);
     tw::setCursorPosSource([this]() { return m_ptCursor; });
     m_pClock = new tw::testkit::ManualAnimationClock;
-    QTRY_VERIFY(m_pClock->isRunning());
+    TW_TRY_VERIFY(m_pClock->isRunning(), 5000);
 }
 
 void TestPaging::cleanupTestCase()
@@ -206,7 +207,7 @@ void TestPaging::circleRepaintsAtOnce()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     const QRect area(host.mapToGlobal(QPoint(90, 90)), QSize(20, 20));
-    QTRY_COMPARE(tw::testkit::countNear(tw::testkit::screenshot(), area, kNormalFill), 400);
+    TW_TRY_COMPARE(tw::testkit::countNear(tw::testkit::screenshot(), area, kNormalFill), 400, 5000);
 
     // No event processing in between: the new look is on screen already.
     circle.setCurrentState(KENWS_CHECKED);

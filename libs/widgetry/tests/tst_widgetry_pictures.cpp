@@ -17,6 +17,7 @@
 #include <widgetry/KGraduallyChangingColorWidget.h>
 #include <widgetry/KImageRotateWidget.h>
 #include <widgetry/Screenmetrics.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -495,7 +496,7 @@ void TestPictures::gridClickReportsCellAndGrab()
     // Cell (1, 2) is index 10: its picture is the first one.
     const QRect cell(20 + 2 * 155, 20 + 160, 150, 150);
     const QRect onScreen(grid.mapToGlobal(cell.topLeft()), cell.size());
-    QTRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), onScreen.adjusted(10, 10, -10, -10), Qt::green) > 16000);
+    TW_TRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), onScreen.adjusted(10, 10, -10, -10), Qt::green) > 16000, 5000);
 
     QStringList lstOrder;
     QList<QVariant> lstArgs;
@@ -531,7 +532,7 @@ void TestPictures::gridClickReportsCellAndGrab()
 
     // The clicked cell is the removed cell: gone from the next rebuild, and its picture passes on.
     grid.updateCellPaint();
-    QTRY_COMPARE(tw::testkit::countNear(tw::testkit::screenshot(), onScreen, QColor(0x10, 0x20, 0x30)), 150 * 150);
+    TW_TRY_COMPARE(tw::testkit::countNear(tw::testkit::screenshot(), onScreen, QColor(0x10, 0x20, 0x30)), 150 * 150, 5000);
     QVERIFY_REPAINTED(&host);
 
     // A second click still counts; the flag stays set.
@@ -709,7 +710,7 @@ void TestPictures::rotateTimerRunsUntilStopped()
     QVERIFY(pTimer->isActive());
     // The real timer turns the picture on screen (the marker leaves the top).
     const QRect top(widget.mapToGlobal(QPoint(24, 0)), QSize(16, 16));
-    QTRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), top, Qt::red, 40) < 10);
+    TW_TRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), top, Qt::red, 40) < 10, 5000);
     widget.stop();
     QVERIFY(!pTimer->isActive());
     QVERIFY_REPAINTED(&host);

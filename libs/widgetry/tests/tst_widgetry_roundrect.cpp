@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <widgetry/KRoundRectImageWidget.h>
+#include <testkit/Waits.h>
 
 using WIDGETRY_NAMESPACE::KRoundRectImageWidget;
 
@@ -62,7 +63,7 @@ void TestRoundRectImageWidget::radius()
     widget.startRoundAnimation(from, to, duration);
     if (minMs > 0)
         QCOMPARE(widget.currentRadius(), float(from));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, duration + 1000);
+    TW_TRY_COMPARE(finished.size(), 1, duration + 1000);
     QVERIFY(clock.elapsed() >= minMs);
     QCOMPARE(widget.currentRadius(), float(to));
     QVERIFY(!stepTimer(widget)->isActive());
@@ -117,7 +118,7 @@ void TestRoundRectImageWidget::sizeZoom()
     widget.setGeometry(QRect(QPoint(200, 200) - QPoint(from.width() / 2, from.height() / 2), from));
     QSignalSpy finished(&widget, &KRoundRectImageWidget::sigZoomFinished);
     widget.startZoomAnimation(from, to, duration);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), signalled ? 1 : 0, duration + 1000);
+    TW_TRY_COMPARE(finished.size(), signalled ? 1 : 0, duration + 1000);
     QCOMPARE(widget.size(), to);
     // Grown or shrunk around the centre it had.
     QVERIFY(qAbs(widget.geometry().center().x() - 200) <= 1);
@@ -137,7 +138,7 @@ void TestRoundRectImageWidget::geometryZoomEndsOnTarget()
     widget.setGeometry(from);
     QSignalSpy finished(&widget, &KRoundRectImageWidget::sigZoomFinished);
     widget.startZoomAnimation(from, to, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 1500);
+    TW_TRY_COMPARE(finished.size(), 1, 1500);
     QCOMPARE(widget.geometry(), to);
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
@@ -145,9 +146,9 @@ void TestRoundRectImageWidget::geometryZoomEndsOnTarget()
     // A geometry animation after a size zoom reaches its rectangle although the size zoom
     // fixed the widget's size.
     widget.startZoomAnimation(QSize(413, 287), QSize(200, 100), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 1500);
+    TW_TRY_COMPARE(finished.size(), 2, 1500);
     widget.startZoomAnimation(widget.geometry(), from, 100);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 1500);
+    TW_TRY_COMPARE(finished.size(), 3, 1500);
     QCOMPARE(widget.geometry(), from);
 }
 
@@ -159,7 +160,7 @@ void TestRoundRectImageWidget::moveEndsOnTarget()
     widget.setGeometry(10, 10, 60, 60);
     QSignalSpy finished(&widget, &KRoundRectImageWidget::sigMoveFinished);
     widget.startMoveAnimation(QPoint(10, 10), QPoint(517, 333), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 1500);
+    TW_TRY_COMPARE(finished.size(), 1, 1500);
     QCOMPARE(widget.pos(), QPoint(517, 333));
     QCOMPARE(widget.size(), QSize(60, 60));
 }
@@ -205,7 +206,7 @@ void TestRoundRectImageWidget::receiverMayDeleteTheWidget()
         pWidget->startZoomAnimation(QRect(150, 150, 60, 60), QRect(100, 100, 160, 160), 200);
     if (animation == QLatin1String("move"))
         pWidget->startMoveAnimation(QPoint(150, 150), QPoint(20, 20), 200);
-    QTRY_VERIFY_WITH_TIMEOUT(pWidget.isNull(), 3000);
+    TW_TRY_VERIFY(pWidget.isNull(), 3000);
     // Timers and animations of the deleted widget have nothing left to run.
     QTest::qWait(200);
     QCOMPARE(nDeletes, 1);

@@ -11,6 +11,7 @@
 #include <testkit/ScreenProbe.h>
 #include <widgetry/KGridWidget.h>
 #include <widgetry/KScrollArea.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -114,7 +115,7 @@ struct AreaFixture
         }
     }
     // The scroller stays inactive until its next input: settle the bars' look first.
-    bool waitIdle() { return QTest::qWaitFor([this] { return scroller()->state() == QScroller::Inactive; }, 15000); }
+    bool waitIdle() { return tw::testkit::waitFor([this] { return scroller()->state() == QScroller::Inactive; }, 15000); }
 };
 
 } // namespace
@@ -179,7 +180,7 @@ void TstWidgetryScrollArea::dragMovesContentByDraggedDistance()
     const int nSteps = 10;
     for (int i = 1; i <= nSteps; ++i)
         sendMove(pScrolled, start + drag * i / nSteps);
-    QTRY_COMPARE_WITH_TIMEOUT(f.pContent->pos(), -expectedValues, 10000);
+    TW_TRY_COMPARE(f.pContent->pos(), -expectedValues, 10000);
     QCOMPARE(f.scroller()->state(), QScroller::Dragging);
     // The thin bars follow the content.
     QCOMPARE(bar(f.area, Qt::Vertical)->value(), expectedValues.y());
@@ -222,7 +223,7 @@ void TstWidgetryScrollArea::flickComesToRestInsideBounds()
     for (int i = 1; i <= nSteps; ++i)
         pScroller->handleInput(QScroller::InputMove, start + QPointF(0, qreal(flick) * i / nSteps), nTime += 8);
     // The scroller moves the content on its own frame timer.
-    QTRY_COMPARE_WITH_TIMEOUT(f.pContent->y(), -(startValue - flick), 10000);
+    TW_TRY_COMPARE(f.pContent->y(), -(startValue - flick), 10000);
     pScroller->handleInput(QScroller::InputRelease, start + QPointF(0, flick), nTime += 8);
     QCOMPARE(pScroller->state(), QScroller::Scrolling);
     QVERIFY(f.waitIdle());
@@ -253,7 +254,7 @@ void TstWidgetryScrollArea::barsLookWhileAndAfterScrolling()
     QTest::mousePress(pScrolled, Qt::LeftButton, Qt::NoModifier, start);
     for (int i = 1; i <= 10; ++i)
         sendMove(pScrolled, start - QPoint(10 * i, 10 * i));
-    QTRY_COMPARE_WITH_TIMEOUT(f.scroller()->state(), QScroller::Dragging, 10000);
+    TW_TRY_COMPARE(f.scroller()->state(), QScroller::Dragging, 10000);
     QVERIFY(looksShown(pVertical));
     QVERIFY(looksShown(pHorizontal));
     QVERIFY(pVertical->isEnabled());
@@ -266,7 +267,7 @@ void TstWidgetryScrollArea::barsLookWhileAndAfterScrolling()
     QCOMPARE(pVertical->isEnabled(), !autoHide);
 
     // On screen: a faded vertical bar is invisible, a faded horizontal bar keeps its handle.
-    QTRY_VERIFY_WITH_TIMEOUT(!f.area.grab().isNull(), 5000);
+    TW_TRY_VERIFY(!f.area.grab().isNull(), 5000);
     const QImage shot = f.area.grab().toImage();
     const QRect verticalRect = pVertical->geometry();
     const QRect horizontalRect = pHorizontal->geometry();
@@ -404,7 +405,7 @@ void TstWidgetryScrollArea::hideForeverHidesUntilNextLayout()
         QVERIFY(!pVertical->isVisible());
         QVERIFY(!pHorizontal->isVisible());
         f.area.setFixedSize(380, 280);
-        QTRY_COMPARE(f.area.size(), QSize(380, 280));
+        TW_TRY_COMPARE(f.area.size(), QSize(380, 280), 5000);
         QCoreApplication::processEvents();
         // "Forever" keeps them hidden; false lets the next layout bring them back.
         QCOMPARE(pVertical->isVisible(), !bForever);
@@ -496,7 +497,7 @@ void TstWidgetryScrollArea::gestureSelection()
     // start dragging by now never moves the content.
     QCOMPARE(f.scroller()->state(), scrolls ? QScroller::Dragging : QScroller::Inactive);
     if (scrolls)
-        QTRY_COMPARE_WITH_TIMEOUT(f.pContent->y(), -100, 10000);
+        TW_TRY_COMPARE(f.pContent->y(), -100, 10000);
     else
         QCOMPARE(f.pContent->y(), 0);
     QTest::mouseRelease(pScrolled, mouseButton, Qt::NoModifier, start - QPoint(0, 100));
@@ -629,7 +630,7 @@ void TstWidgetryScrollArea::gridRemoveAndResize()
     grid.setItemSize(QSize(200, 100));
     for (QWidget *pItem : lstRest)
         QCOMPARE(pItem->size(), QSize(200, 100));
-    QTRY_COMPARE(lstRest.at(3)->pos(), QPoint(10 + 200 + 6, 20 + 100 + 4));
+    TW_TRY_COMPARE(lstRest.at(3)->pos(), QPoint(10 + 200 + 6, 20 + 100 + 4), 5000);
 
     // A width of -1 leaves present items alone; later ones get the new height.
     grid.setItemSize(QSize(-1, 50));

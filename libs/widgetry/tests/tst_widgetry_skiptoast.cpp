@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <widgetry/KSkipWidgetToast.h>
+#include <testkit/Waits.h>
 
 using WIDGETRY_NAMESPACE::KSkipWidgetToast;
 
@@ -229,10 +230,10 @@ void TestSkipWidgetToast::countdownTextsAndSingleTimeOut()
     clock.start();
     toast.startCountDown();
     QCOMPARE(pButton->text(), QStringLiteral("关闭(3s)"));
-    QTRY_COMPARE_WITH_TIMEOUT(pButton->text(), QStringLiteral("关闭(2s)"), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(pButton->text(), QStringLiteral("关闭(1s)"), 2000);
+    TW_TRY_COMPARE(pButton->text(), QStringLiteral("关闭(2s)"), 2000);
+    TW_TRY_COMPARE(pButton->text(), QStringLiteral("关闭(1s)"), 2000);
     QVERIFY(spy.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 2000);
+    TW_TRY_COMPARE(spy.size(), 1, 2000);
     // Three one-second ticks of a coarse timer (Qt allows it 5 % early).
     QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(pButton->text(), QStringLiteral("关闭(1s)"));
@@ -254,7 +255,7 @@ void TestSkipWidgetToast::countdownFollowsUpdatedButton()
     QCOMPARE(pButton->text(), QStringLiteral("放弃"));
     toast.startCountDown();
     QCOMPARE(pButton->text(), QStringLiteral("取消(2s)"));
-    QTRY_COMPARE_WITH_TIMEOUT(pButton->text(), QStringLiteral("取消(1s)"), 2000);
+    TW_TRY_COMPARE(pButton->text(), QStringLiteral("取消(1s)"), 2000);
 }
 
 void TestSkipWidgetToast::noCountdownWithoutPositiveValue()

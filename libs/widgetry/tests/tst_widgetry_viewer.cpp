@@ -22,6 +22,7 @@
 #include <widgetry/KImagesViewerPanel.h>
 #include <widgetry/KPicturesMarqueeWidget.h>
 #include <widgetry/Screenmetrics.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -404,7 +405,7 @@ void TestViewer::viewerTitlePlate()
     const QRect plate(pTitle->mapToGlobal(QPoint(0, 0)), pTitle->size());
     const QColor picture = kColours.at(0);
     const QColor darker(picture.red() * 0x99 / 0xff, picture.green() * 0x99 / 0xff, picture.blue() * 0x99 / 0xff);
-    QTRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), plate.adjusted(2, 2, -2, -2), darker, 6) > 2000);
+    TW_TRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), plate.adjusted(2, 2, -2, -2), darker, 6) > 2000, 5000);
     QVERIFY(tw::testkit::countNear(tw::testkit::screenshot(), plate, Qt::white, 40) > 20);
 
     panel.setTitleVisible(false);
@@ -561,7 +562,7 @@ void TestViewer::viewerStaysOnTop()
     QVERIFY(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(QApplication::topLevelAt(QPoint(700, 500)), &panel);
     // The picture is on the screen where the panel is.
-    QTRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), QRect(500, 400, 100, 100), kColours.at(0)) == 10000);
+    TW_TRY_VERIFY(tw::testkit::countNear(tw::testkit::screenshot(), QRect(500, 400, 100, 100), kColours.at(0)) == 10000, 5000);
 }
 
 void TestViewer::viewerEmptyList()
@@ -710,7 +711,7 @@ void TestViewer::marqueeMovesRightToLeft()
         QCOMPARE(tiles(marquee).at(i)->pos(), QPoint(20 + i * 138 - 2 * perTick, 73));
     // The screen follows the strip: tile 1's picture now starts 2 ticks further left.
     const QPoint pictureStart = container(marquee)->mapToGlobal(QPoint(20 + 138 + 3 - 2 * perTick, 120));
-    QTRY_VERIFY(near(tw::testkit::screenshot().pixelColor(pictureStart), kColours.at(1)));
+    TW_TRY_VERIFY(near(tw::testkit::screenshot().pixelColor(pictureStart), kColours.at(1)), 5000);
     QVERIFY(!near(tw::testkit::screenshot().pixelColor(pictureStart - QPoint(1, 0)), kColours.at(1)));
     QVERIFY_REPAINTED(&host);
 }
@@ -888,7 +889,7 @@ void TestViewer::marqueeShowsMiddleTileEnlarged()
     // On screen: the enlarged picture in its frame on top, the tiles in their shade frames and
     // darkened by the shade.
     const QPoint centre = pEnlarged->mapToGlobal(QPoint(89, 106));
-    QTRY_VERIFY(near(tw::testkit::screenshot().pixelColor(centre), kColours.at(3)));
+    TW_TRY_VERIFY(near(tw::testkit::screenshot().pixelColor(centre), kColours.at(3)), 5000);
     const QImage shot = tw::testkit::screenshot();
     QVERIFY(near(shot.pixelColor(pEnlarged->mapToGlobal(QPoint(1, 106))), QColor(250, 0, 250)));
     const QPoint tileEdge = tiles(marquee).at(1)->mapToGlobal(QPoint(1, 76));

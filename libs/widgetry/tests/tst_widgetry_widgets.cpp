@@ -497,12 +497,12 @@ void TestWidgets::toastAutoClose()
     QSignalSpy closed(&toast, &KToastWidget::sigClosed);
     toast.show();
     QVERIFY(toast.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 2000);
+    TW_TRY_COMPARE(closed.size(), 1, 2000);
     QVERIFY(!toast.isVisible());
 
     // Shown again: a new timer; never deleted by itself.
     toast.show();
-    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 2, 2000);
+    TW_TRY_COMPARE(closed.size(), 2, 2000);
     QVERIFY(!toast.isVisible());
 
     KToastWidget lasting(QStringLiteral("一直显示"), false, false, 0, QString());

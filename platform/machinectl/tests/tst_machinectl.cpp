@@ -17,6 +17,7 @@
 
 #include <tw/machine.h>
 #include <tw/machinectl.h>
+#include <testkit/Waits.h>
 
 using namespace tw::machinectl;
 
@@ -155,12 +156,12 @@ private slots:
         qint64 pid = 0;
         QVERIFY(processLauncher()->start(QStringLiteral("/usr/bin/touch"), {hostile}, m_dir.path(), &pid));
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(hostile)), 10000);
+        TW_TRY_VERIFY(QFile::exists(m_dir.filePath(hostile)), 10000);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pwned"))));
         QVERIFY(!processLauncher()->start(m_dir.filePath(QStringLiteral("no-such-program")), {}, m_dir.path()));
         // A bare program name is looked up in PATH.
         QVERIFY(processLauncher()->start(QStringLiteral("touch"), {QStringLiteral("by name")}, m_dir.path()));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("by name"))), 10000);
+        TW_TRY_VERIFY(QFile::exists(m_dir.filePath(QStringLiteral("by name"))), 10000);
     }
 
     void portDeviceOnAFile()

@@ -244,7 +244,7 @@ void TestProcess::isAliveSeesEndedAndZombieChildren()
 
     // Ended but not reaped: a zombie is not running.
     farm.releaseAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), 5000);
+    TW_TRY_VERIFY(!isAlive(pid), 5000);
     QVERIFY(!settle(pid, 0));
     QVERIFY(!isAlive(pid));
 }
@@ -412,7 +412,7 @@ void TestProcess::findByNameOnThisMachine()
 
     // Ended but not reaped yet: a zombie runs no more.
     farm.releaseAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), 5000);
+    TW_TRY_VERIFY(!isAlive(pid), 5000);
     QCOMPARE(findByName(name.toStdString()), std::vector<pid_t>());
     QVERIFY(!settle(pid, 5000));
     QCOMPARE(findByName(name.toStdString()), std::vector<pid_t>());

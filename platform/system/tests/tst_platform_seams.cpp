@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 class TstPlatformSeams : public QObject
 {
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(farm.install(stub, false));
         const QStringList args{"plain", "two words", "$(touch " + tmp.path() + "/pwned)", "a;b|c", "\"q\"", ""};
         QVERIFY(tw::startDetached(stub, args, tmp.path()));
-        QTRY_COMPARE(readStubStarts(stub).size(), 1);
+        TW_TRY_COMPARE(readStubStarts(stub).size(), 1, 5000);
         const StubStart s = readStubStarts(stub).first();
         QCOMPARE(s.args.mid(1), args);
         QCOMPARE(QFileInfo(s.cwd).canonicalFilePath(), QFileInfo(tmp.path()).canonicalFilePath());

@@ -4,6 +4,7 @@
 
 #include "KUIInterface.h"
 #include "TProtocol.h"
+#include <testkit/Waits.h>
 
 namespace {
 class Sender : public QObject
@@ -88,7 +89,7 @@ void TestTProtocol::queuedDeliveryKeepsEveryField()
     message.sub = 4;
     emit sender.sigSendUIMsgToUIDispatcher(message);
     QCOMPARE(receiver.received.size(), 0);
-    QTRY_COMPARE(receiver.received.size(), 1);
+    TW_TRY_COMPARE(receiver.received.size(), 1, 5000);
     const TProtocol &got = receiver.received.first();
     QCOMPARE(got.source, 1);
     QCOMPARE(got.dest, 3);

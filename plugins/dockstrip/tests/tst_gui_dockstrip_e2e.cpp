@@ -59,7 +59,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
 
     // The ball icon (28 x 28 around the ball's centre) and the view icon show at home.
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), toolbar, ball) > 200, 15000);
+    TW_TRY_VERIFY(countNear(screenshot(), toolbar, ball) > 200, 15000);
     const QImage shot = screenshot();
     QVERIFY(countNear(shot, QRect(1596 + 1 + 28 - 14, 360 + 24 - 14, 28, 28), ball) > 200);
     QVERIFY(countNear(shot, toolbar, view) > 100);
@@ -72,7 +72,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     const QRect menu(1596 + 262 - 120, 360 + 48 + 12, 120, 4 * 48);
     const QImage closed = screenshot();
     QVERIFY(xdotool({"mousemove", "1834", "384", "click", "1"}));
-    QTRY_VERIFY_WITH_TIMEOUT(countChanged(closed, screenshot(), menu) > menu.width() * menu.height() / 2, 10000);
+    TW_TRY_VERIFY(countChanged(closed, screenshot(), menu) > menu.width() * menu.height() / 2, 10000);
     QVERIFY_REPAINTED_AT(menu);
     QVERIFY_REPAINTED_AT(toolbar);
     QVERIFY(xdotool({"mousemove", QString::number(1596 + 262 - 60), QString::number(360 + 48 + 12 + 3 * 48 + 24), "click", "1"}));

@@ -13,6 +13,7 @@
 #include "BaseModule.h"
 #include "KUIInterface.h"
 #include "TProtocol.h"
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -355,7 +356,7 @@ void TestDockstripHost::closeItemEndsTheToolbarLast()
     QCOMPARE(json(s[0].text), usage("tarnwell_minimize"));
     QCOMPARE(m_events.size(), 1);
     QVERIFY(!m_container->isVisible());
-    QTRY_VERIFY(toolbar.isNull());
+    TW_TRY_VERIFY(toolbar.isNull(), 5000);
     // Messages for the toolbar that come later are ignored.
     sendFrom(m_viewer, 1, EKToolbarUIShow, QString());
     sendFrom(m_setting, 1, EKTopicChanged, QString("ff2196f3,35"));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <tw/process.h>
+#include <testkit/Waits.h>
 
 class TestToolbar : public QObject
 {
@@ -203,12 +204,12 @@ void TestToolbar::dropsDock()
     QCOMPARE(f.toolbar->isDockedRight(), right);
     QCOMPARE(f.toolbar->isDockedLeft(), left);
     QCOMPARE(f.toolbar->isRibbonHidden(), right || left);
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), endX, 8000);
-    QTRY_VERIFY(!f.toolbar->isDocking());
+    TW_TRY_COMPARE(f.container->x(), endX, 8000);
+    TW_TRY_VERIFY(!f.toolbar->isDocking(), 5000);
     QCOMPARE(f.container->y(), 360);
     if (right || left) {
         // Docked: the ball alone is rounded on all corners once the ribbon has slid away.
-        QTRY_VERIFY(f.child("QWidget_toolBall")->styleSheet().endsWith("border-radius:4px;"));
+        TW_TRY_VERIFY(f.child("QWidget_toolBall")->styleSheet().endsWith("border-radius:4px;"), 5000);
         QCOMPARE(f.child("QWidget_ribbonMover")->x(), -204);
     }
     QVERIFY_REPAINTED(f.container.get());
@@ -219,13 +220,13 @@ void TestToolbar::dropInTheMiddleBringsTheRibbonBack()
     ToolbarFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     f.drag(f.child("QWidget_toolBall"), {QPoint(100, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
-    QTRY_VERIFY(!f.toolbar->isRibbonAnimating());
+    TW_TRY_COMPARE(f.container->x(), 1864, 8000);
+    TW_TRY_VERIFY(!f.toolbar->isRibbonAnimating(), 5000);
     f.drag(f.child("QPushButton_toolBall"), {QPoint(-900, 0)});
     QCOMPARE(f.container->x(), 964);
     QVERIFY(!f.toolbar->isDockedRight());
     QVERIFY(!f.toolbar->isRibbonHidden());
-    QTRY_COMPARE(f.child("QWidget_ribbonMover")->x(), 0);
+    TW_TRY_COMPARE(f.child("QWidget_ribbonMover")->x(), 0, 5000);
 }
 
 void TestToolbar::dragStaysOnScreen()
@@ -256,19 +257,19 @@ void TestToolbar::ballClickTogglesOnlyWhenDocked()
     QVERIFY(!f.toolbar->isRibbonHidden());
 
     f.drag(ball, {QPoint(200, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
-    QTRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating());
+    TW_TRY_COMPARE(f.container->x(), 1864, 8000);
+    TW_TRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating(), 5000);
     // Docked right: a click brings the whole toolbar in and shows the ribbon.
     f.click(ball);
     QCOMPARE(f.container->x(), 1920 - 262);
     QVERIFY(!f.toolbar->isRibbonHidden());
-    QTRY_VERIFY(!f.toolbar->isRibbonAnimating());
+    TW_TRY_VERIFY(!f.toolbar->isRibbonAnimating(), 5000);
     QVERIFY_REPAINTED(f.container.get());
     // And the next one slides it away and docks again.
     f.click(ball);
     QVERIFY(f.toolbar->isRibbonHidden());
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
-    QTRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating());
+    TW_TRY_COMPARE(f.container->x(), 1864, 8000);
+    TW_TRY_VERIFY(!f.toolbar->isDocking() && !f.toolbar->isRibbonAnimating(), 5000);
     QVERIFY_REPAINTED(f.container.get());
 }
 
@@ -306,8 +307,8 @@ void TestToolbar::trayBringsTheToolbarHome()
     QSignalSpy tray(f.toolbar, &KToolbar::sigTrayClicked);
     // Docked left counts as off the screen.
     f.drag(f.child("QWidget_toolBall"), {QPoint(-1590, 0)});
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 0, 8000);
-    QTRY_VERIFY(!f.toolbar->isDocking());
+    TW_TRY_COMPARE(f.container->x(), 0, 8000);
+    TW_TRY_VERIFY(!f.toolbar->isDocking(), 5000);
     f.toolbar->setDisplay(false);
     f.toolbar->systemTray()->sltOnSystemTrayIconClicked(QSystemTrayIcon::Trigger);
     QCOMPARE(tray.count(), 1);
@@ -356,7 +357,7 @@ void TestToolbar::staysOnTop()
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     std::unique_ptr<QWidget> other(coveringWindow());
     QVERIFY(QTest::qWaitForWindowExposed(other.get()));
-    QTRY_VERIFY(QApplication::topLevelAt(QPoint(1600, 380)) == other.get());
+    TW_TRY_VERIFY(QApplication::topLevelAt(QPoint(1600, 380)) == other.get(), 5000);
 
     // While the file viewer is open the window is left where it is.
     f.toolbar->setLookupUnfold();
@@ -365,7 +366,7 @@ void TestToolbar::staysOnTop()
     QCOMPARE(QApplication::topLevelAt(QPoint(1600, 380)), other.get());
 
     f.toolbar->setLookupFold();
-    QTRY_VERIFY(toolbarOnTop(f));
+    TW_TRY_VERIFY(toolbarOnTop(f), 5000);
     QVERIFY(f.container->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(f.container->windowFlags() & Qt::Tool);
 }
@@ -400,11 +401,11 @@ void TestToolbar::staysOnTopWaitsForTheBootProgram()
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     std::unique_ptr<QWidget> other(coveringWindow());
     QVERIFY(QTest::qWaitForWindowExposed(other.get()));
-    QTRY_VERIFY(!toolbarOnTop(f));
+    TW_TRY_VERIFY(!toolbarOnTop(f), 5000);
     now += elapsedSeconds * 1000;
     f.toolbar->windowTopTimer()->setInterval(50);
     if (raised) {
-        QTRY_VERIFY(toolbarOnTop(f));
+        TW_TRY_VERIFY(toolbarOnTop(f), 5000);
     } else {
         QTest::qWait(300);
         QVERIFY(!toolbarOnTop(f));
@@ -418,8 +419,8 @@ void TestToolbar::autoDockHappensOnce()
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     QSignalSpy lookup(f.toolbar, &KToolbar::sigLookup);
     f.toolbar->autoHideTimer()->start(100);
-    QTRY_VERIFY(f.toolbar->isRibbonHidden());
-    QTRY_COMPARE_WITH_TIMEOUT(f.container->x(), 1864, 8000);
+    TW_TRY_VERIFY(f.toolbar->isRibbonHidden(), 5000);
+    TW_TRY_COMPARE(f.container->x(), 1864, 8000);
     QCOMPARE(lookup.count(), 1);   // the ribbon sliding away closes the file viewer
     QVERIFY(!f.toolbar->autoHideTimer()->isActive());
     // Brought back by hand, it stays.

@@ -35,7 +35,7 @@ void TestTray::initTestCase()
                            "--heighttype", "pixel", "--height", "32", "--SetDockType", "false"});
     m_trayer.start();
     QVERIFY2(m_trayer.waitForStarted(tw::testkit::scaledMs(5000)), "trayer is needed for this test (scripts/lib/setup.sh installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    TW_TRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 }
 
 void TestTray::cleanupTestCase()
@@ -82,7 +82,7 @@ void TestTray::leftClickBringsTheToolbarHome()
     QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
     QSignalSpy clicked(f.toolbar, &KToolbar::sigTrayClicked);
     QSystemTrayIcon *icon = f.toolbar->systemTray()->trayIcon();
-    QTRY_VERIFY_WITH_TIMEOUT(icon->geometry().isValid() && icon->geometry().width() > 0, 10000);
+    TW_TRY_VERIFY(icon->geometry().isValid() && icon->geometry().width() > 0, 10000);
     const QPoint centre = icon->geometry().center();
     const QStringList at{"mousemove", QString::number(centre.x()), QString::number(centre.y())};
 
@@ -95,7 +95,7 @@ void TestTray::leftClickBringsTheToolbarHome()
     f.container->move(700, -100);
     f.toolbar->setDisplay(false);
     QVERIFY(xdotool(at + QStringList{"click", "1"}));
-    QTRY_COMPARE(clicked.count(), 1);
+    TW_TRY_COMPARE(clicked.count(), 1, 5000);
     QCOMPARE(f.container->pos(), QPoint(1596, 360));
     QVERIFY(f.container->isVisible());
 }

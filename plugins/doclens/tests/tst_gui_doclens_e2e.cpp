@@ -281,7 +281,7 @@ void TestDoclensEndToEnd::openViewer()
         return obj(j.value("panel")).value("shadowY").toInt(-1) == 0 && !obj(j.value("toolbar")).value("lookupFolded").toBool();
     });
     QVERIFY2(opened.contains("panel"), "the panel did not drop in");
-    QTRY_COMPARE(sentCount(1, 5), unfolds + 1);
+    TW_TRY_COMPARE(sentCount(1, 5), unfolds + 1, 5000);
 }
 
 void TestDoclensEndToEnd::opensOnAllWithItsFirstSticker()
@@ -302,7 +302,7 @@ void TestDoclensEndToEnd::opensOnAllWithItsFirstSticker()
     QCOMPARE(obj(tabs.at(0)).value("width").toInt(), 48);
     QCOMPARE(obj(tabs.at(1)).value("width").toInt(), 40);
     // The sticker's own picture is on the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), rectOf(panel.value("picture")), first.colour, 10) > 20000, 5000);
+    TW_TRY_VERIFY(countNear(screenshot(), rectOf(panel.value("picture")), first.colour, 10) > 20000, 5000);
     QCOMPARE(sentCount(0, 9), 1);
     QCOMPARE(sentCount(0, 11), 6);
 }
@@ -346,9 +346,9 @@ void TestDoclensEndToEnd::zoomViewPagesAndCloses()
     QJsonObject zoom = obj(waitState([](const QJsonObject &j) { return j.contains("zoom"); }).value("zoom"));
     QCOMPARE(rectOf(zoom.value("rect")), QRect(0, 0, 1920, 1080));
     QCOMPARE(zoom.value("position").toString(), QString("1/6"));
-    QTRY_COMPARE(m_lines.count("SENT 3 0 20"), usage + 1);   // "tarnwell_viewlargemap"
+    TW_TRY_COMPARE(m_lines.count("SENT 3 0 20"), usage + 1, 5000);   // "tarnwell_viewlargemap"
     // The view is drawn a moment after it is shown: look until it is on the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(0, 0, 1920, 1000), m_seeded.at(2).colour, 10) > 500000, 5000);
+    TW_TRY_VERIFY(countNear(screenshot(), QRect(0, 0, 1920, 1000), m_seeded.at(2).colour, 10) > 500000, 5000);
 
     // Arrows page with wrap-around.
     QVERIFY(click(centre(zoom.value("previous"))));
@@ -369,7 +369,7 @@ void TestDoclensEndToEnd::zoomViewPagesAndCloses()
     // Another window activated while zoomed: the panel stays.
     const int foldStarts = sentCount(1, 6);
     QVERIFY(xdotool({"windowfocus", "--sync", QString::number(m_pOther->winId())}));
-    QTRY_VERIFY(m_pOther->isActiveWindow());
+    TW_TRY_VERIFY(m_pOther->isActiveWindow(), 5000);
     QTest::qWait(300);
     QCOMPARE(sentCount(1, 6), foldStarts);
 
@@ -398,7 +398,7 @@ void TestDoclensEndToEnd::emptyCategoriesShowTheirPictures()
     QCOMPARE(panel.value("subjects").toArray().size(), 1);
     QCOMPARE(obj(panel.value("subjects").toArray().at(0)).value("text").toString(), QString("通知"));
     const QRect r = rectOf(panel.value("rect"));
-    QTRY_VERIFY(countNear(screenshot(), r, pictureColour(dir + "hid_default_nohomework2.png")) > 20000);
+    TW_TRY_VERIFY(countNear(screenshot(), r, pictureColour(dir + "hid_default_nohomework2.png")) > 20000, 5000);
     // Homework, subject 外语: none.
     QTest::qWait(350);
     QVERIFY(click(centre(panel.value("tabs").toArray().at(0).toObject().value("rect"))));
@@ -408,7 +408,7 @@ void TestDoclensEndToEnd::emptyCategoriesShowTheirPictures()
     QVERIFY(click(centre(subject(panel, "外语").value("rect"))));
     panel = obj(waitState([](const QJsonObject &j) { return obj(j.value("panel")).value("page") == "KDefaultWidget"; })
                     .value("panel"));
-    QTRY_VERIFY(countNear(screenshot(), r, pictureColour(dir + "hid_default_nohomework0.png")) > 20000);
+    TW_TRY_VERIFY(countNear(screenshot(), r, pictureColour(dir + "hid_default_nohomework0.png")) > 20000, 5000);
     QVERIFY(m_lines.count("SENT 3 0 20") >= 3);   // "viewsubject" usage events
 }
 
@@ -437,7 +437,7 @@ void TestDoclensEndToEnd::deleteRefreshesWithOneLess()
     QCOMPARE(subject(panel, "语文").value("checked").toBool(), true);
     QCOMPARE(sentCount(0, 13), 1);
     QCOMPARE(sentCount(0, 9), reloads + 1);
-    QTRY_COMPARE(rowCount(QString("name = '%1'").arg(newest.name)), 0);
+    TW_TRY_COMPARE(rowCount(QString("name = '%1'").arg(newest.name)), 0, 5000);
     QVERIFY(!QFile::exists(newest.path));
     QCOMPARE(rowCount(), m_seeded.size() - 1);
 }
@@ -466,9 +466,9 @@ void TestDoclensEndToEnd::deleteLastStickerShowsEmptyState()
     panel = obj(waitState([](const QJsonObject &j) { return obj(j.value("panel")).value("page") == "KDefaultWidget"; })
                     .value("panel"));
     QCOMPARE(panel.value("page").toString(), QString("KDefaultWidget"));
-    QTRY_VERIFY(countNear(screenshot(), rectOf(panel.value("rect")),
-                          pictureColour("resources/images3840_2160/FileViewer/hid_default_nohomework1.png")) > 20000);
-    QTRY_COMPARE(rowCount("lessonId = 5"), 0);
+    TW_TRY_VERIFY(countNear(screenshot(), rectOf(panel.value("rect")),
+                          pictureColour("resources/images3840_2160/FileViewer/hid_default_nohomework1.png")) > 20000, 5000);
+    TW_TRY_COMPARE(rowCount("lessonId = 5"), 0, 5000);
     QVERIFY(!QFile::exists(duty.path));
 }
 
@@ -511,7 +511,7 @@ void TestDoclensEndToEnd::newDutyStickerOpensOnItsTab()
 {
     const int before = rowCount("lessonId = 5");
     QVERIFY(command("sticker 5,值日"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCount("lessonId = 5"), before + 1, 15000);
+    TW_TRY_COMPARE(rowCount("lessonId = 5"), before + 1, 15000);
     QSqlQuery q(QSqlDatabase::database("seed"));
     QVERIFY(q.exec("select createDate from t_sticker where lessonId = 5"));
     QVERIFY(q.next());

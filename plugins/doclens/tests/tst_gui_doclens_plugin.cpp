@@ -26,6 +26,7 @@
 #include "KFileViewerWidget.h"
 #include "KRollingLabel.h"
 #include "Screenmetrics.h"
+#include <testkit/Waits.h>
 
 using namespace fixture;
 
@@ -168,7 +169,7 @@ void TestDoclensPlugin::open()
     deliver(EKFileViewerUIShow, "{\"Extra\":{\"leftBottomX\":1}}");
     answerRequests();
     QVERIFY(panel());
-    QTRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1);
+    TW_TRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1, 5000);
 }
 
 QList<TProtocol> TestDoclensPlugin::sent(int major, int dest, int from) const
@@ -205,7 +206,7 @@ void TestDoclensPlugin::loadChainOneLessonAtATime()
     QCOMPARE(panel()->parentWidget(), m_pContainer);
     QCOMPARE(panel()->pos(), QPoint(0, Screenmetrics::getRatioValue(52)));
     QCOMPARE(countSent(EKFileViewerUnfold), 0);   // only once the fly-in ends
-    QTRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1);
+    TW_TRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1, 5000);
     QCOMPARE(sent(EKFileViewerUnfold).size(), 1);
 
     // Opened on "全部" at its first sticker: the newest of 语文, 数学 and 其他.
@@ -230,7 +231,7 @@ void TestDoclensPlugin::showIgnoredWhileLoadingOrOpen()
     QCOMPARE(m_pRecorder->messages.size(), before);
     answerRequests();
     QVERIFY(panel());
-    QTRY_COMPARE(countSent(EKFileViewerUnfold), 1);
+    TW_TRY_COMPARE(countSent(EKFileViewerUnfold), 1, 5000);
     const int opened = m_pRecorder->messages.size();
     deliver(EKFileViewerUIShow, "{}");
     QCOMPARE(m_pRecorder->messages.size(), opened);
@@ -261,7 +262,7 @@ void TestDoclensPlugin::quitTypes()
     deliver(EKFileViewerUIQuit, text);
     if (foldMessages) {
         QVERIFY(panel());
-        QTRY_VERIFY(!panel());
+        TW_TRY_VERIFY(!panel(), 5000);
         const QList<TProtocol> folds = sent(EKFileViewerFold, -1, from);
         QCOMPARE(folds.size(), 2);
         QCOMPARE(folds.at(0).dest, 1);
@@ -318,7 +319,7 @@ void TestDoclensPlugin::idleFolding()
     p->sltNoOperate();   // the 16th
     QCOMPARE(sent(EKFileViewerFoldStart).size(), 2);
     QCOMPARE(sent(EKFileViewerFoldStart).at(0).dest, 1);
-    QTRY_COMPARE(countSent(EKFileViewerFold), 2);
+    TW_TRY_COMPARE(countSent(EKFileViewerFold), 2, 5000);
     QVERIFY(!panel());
     QVERIFY(!m_plugin->isShown());
 
@@ -327,7 +328,7 @@ void TestDoclensPlugin::idleFolding()
     deliver(EKFileViewerUIShow, "{}");
     answerRequests();
     QVERIFY(panel());
-    QTRY_COMPARE_WITH_TIMEOUT(countSent(EKFileViewerFold), 4, 5000);
+    TW_TRY_COMPARE(countSent(EKFileViewerFold), 4, 5000);
     QVERIFY(!panel());
     // The next show opens where the teacher left: on 语文.
     deliver(EKFileViewerUIShow, "{}");
@@ -338,7 +339,7 @@ void TestDoclensPlugin::idleFolding()
 void TestDoclensPlugin::deactivationFolds()
 {
     open();
-    QTRY_VERIFY(m_pContainer->isActiveWindow());
+    TW_TRY_VERIFY(m_pContainer->isActiveWindow(), 5000);
 
     // With the zoomed view open the panel stays.
     QTest::mouseClick(panel()->carousel()->rollingLabel(), Qt::LeftButton, {}, QPoint(200, 150));
@@ -348,7 +349,7 @@ void TestDoclensPlugin::deactivationFolds()
     other.resize(200, 200);
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
+    TW_TRY_VERIFY(other.isActiveWindow(), 5000);
     QTest::qWait(100);
     QCOMPARE(countSent(EKFileViewerFoldStart), 0);
     // Closing the view resumes; the next deactivation folds.
@@ -356,10 +357,10 @@ void TestDoclensPlugin::deactivationFolds()
     QVERIFY(!panel()->zoomView());
     QVERIFY(panel()->isFolding());
     m_pContainer->activateWindow();
-    QTRY_VERIFY(m_pContainer->isActiveWindow());
+    TW_TRY_VERIFY(m_pContainer->isActiveWindow(), 5000);
     other.activateWindow();
-    QTRY_COMPARE(countSent(EKFileViewerFoldStart), 2);
-    QTRY_COMPARE(countSent(EKFileViewerFold), 2);
+    TW_TRY_COMPARE(countSent(EKFileViewerFoldStart), 2, 5000);
+    TW_TRY_COMPARE(countSent(EKFileViewerFold), 2, 5000);
     QVERIFY(!panel());
 }
 
@@ -400,9 +401,9 @@ void TestDoclensPlugin::deleteAndReload()
     KCarouselWidget *c = p->carousel();
     QVERIFY(c->barText().endsWith("    1/5"));
     c->rollingLabel()->changePage(true);
-    QTRY_VERIFY(!c->rollingLabel()->isAnimating());
+    TW_TRY_VERIFY(!c->rollingLabel()->isAnimating(), 5000);
     c->rollingLabel()->changePage(true);
-    QTRY_VERIFY(!c->rollingLabel()->isAnimating());
+    TW_TRY_VERIFY(!c->rollingLabel()->isAnimating(), 5000);
     QVERIFY(c->barText().endsWith("    3/5"));
     FvStickerInfo third;
     const CurrentFvSubjectInfo current = KFileViewerData::getInstance()->getCurrentFvSubjectInfoFixed();
@@ -478,7 +479,7 @@ void TestDoclensPlugin::noLessonsShowsEmptyState()
     QVERIFY(panel());
     QCOMPARE(countSent(EKRequestSticker), 0);
     QCOMPARE(panel()->stack()->currentWidget(), panel()->emptyPage());
-    QTRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1);
+    TW_TRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1, 5000);
 }
 
 void TestDoclensPlugin::failedLoadFoldsBack_data()
@@ -598,7 +599,7 @@ void TestDoclensPlugin::foldDuringFlyIn()
     p->foldUI();
     QCOMPARE(countSent(EKFileViewerFoldStart, 1), 1);
     p->FlyingIntoAnimation();
-    QTRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1);
+    TW_TRY_COMPARE(countSent(EKFileViewerUnfold, 1), 1, 5000);
     QCOMPARE(panel(), p);
     QVERIFY(p->isFolding());
     QCOMPARE(countSent(EKFileViewerFold), 0);

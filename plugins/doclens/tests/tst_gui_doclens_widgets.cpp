@@ -23,6 +23,7 @@
 #include "KFileViewerData.h"
 #include "KRollingLabel.h"
 #include "Screenmetrics.h"
+#include <testkit/Waits.h>
 
 using namespace fixture;
 
@@ -261,7 +262,7 @@ void TestDoclensWidgets::stripDrag()
     sendMouse(&strip, QEvent::MouseButtonRelease, start + QPoint(distance, 0));
     QCOMPARE(slid.count(), 1);
     QCOMPARE(clicked.count(), 0);
-    QTRY_VERIFY(!strip.isAnimating());
+    TW_TRY_VERIFY(!strip.isAnimating(), 5000);
     QCOMPARE(strip.currentIndex(), expected);
     QCOMPARE(data()->getCurrentFvSubjectInfoFixed().numOfPage, expected);
     // The page in the middle shows the current sticker, in place.
@@ -280,10 +281,10 @@ void TestDoclensWidgets::stripWrapsAround()
     strip.setCurrentPageNum(0, 2);
     host.show();
     strip.changePage(true);
-    QTRY_VERIFY(!strip.isAnimating());
+    TW_TRY_VERIFY(!strip.isAnimating(), 5000);
     QCOMPARE(strip.currentIndex(), 0);
     strip.changePage(false);
-    QTRY_VERIFY(!strip.isAnimating());
+    TW_TRY_VERIFY(!strip.isAnimating(), 5000);
     QCOMPARE(strip.currentIndex(), 2);
     // The hidden neighbours were refilled: next of the last is the first.
     QLabel *right = nullptr;
@@ -405,16 +406,16 @@ void TestDoclensWidgets::carouselBarAndAutoAdvance()
     host.show();
     QVERIFY(carousel.isAdvancing());
     QCOMPARE(carousel.barText(), QString::fromStdString(first.createDate) + "    1/3");
-    QTRY_COMPARE(carousel.barText(), QString::fromStdString(second.createDate) + "    2/3");
-    QTRY_COMPARE(carousel.barText(), QString::fromStdString(first.createDate) + "    1/3");   // wrapped round
+    TW_TRY_COMPARE(carousel.barText(), QString::fromStdString(second.createDate) + "    2/3", 5000);
+    TW_TRY_COMPARE(carousel.barText(), QString::fromStdString(first.createDate) + "    1/3", 5000);   // wrapped round
 
     // A slide by hand stops the auto-advance until the owner starts it again.
     QSignalSpy operated(&carousel, &KCarouselWidget::sigOperate);
-    QTRY_VERIFY(!carousel.rollingLabel()->isAnimating());
+    TW_TRY_VERIFY(!carousel.rollingLabel()->isAnimating(), 5000);
     emit carousel.rollingLabel()->sigPictureSlide();
     QCOMPARE(operated.count(), 1);
     QVERIFY(!carousel.isAdvancing());
-    QTRY_VERIFY(!carousel.rollingLabel()->isAnimating());
+    TW_TRY_VERIFY(!carousel.rollingLabel()->isAnimating(), 5000);
     QVERIFY_REPAINTED(&host);
     // A click asks the owner for the zoomed view and pauses its folding.
     QSignalSpy stop(&carousel, &KCarouselWidget::sigStopFoldMechanics);
@@ -546,7 +547,7 @@ void TestDoclensWidgets::deleteCancelAndTimeout()
     QTest::mouseClick(toast->findChild<QPushButton *>("ok"), Qt::LeftButton);
     QVERIFY(QMetaObject::invokeMethod(toast.data(), "sigTimeOut"));
     QVERIFY(!carousel.confirmation());
-    QTRY_VERIFY(toast.isNull());
+    TW_TRY_VERIFY(toast.isNull(), 5000);
 }
 
 void TestDoclensWidgets::zoomViewArrowsWrap()
@@ -562,20 +563,20 @@ void TestDoclensWidgets::zoomViewArrowsWrap()
 
     QTest::mouseClick(zoom.previousButton(), Qt::LeftButton);   // previous of the first: the last
     QVERIFY(!zoom.bar()->isVisible());
-    QTRY_COMPARE(zoom.positionLabel()->text(), QString("3/3"));
+    TW_TRY_COMPARE(zoom.positionLabel()->text(), QString("3/3"), 5000);
     QVERIFY(zoom.bar()->isVisible());
     QTest::mouseClick(zoom.nextButton(), Qt::LeftButton);       // next of the last: the first
-    QTRY_COMPARE(zoom.positionLabel()->text(), QString("1/3"));
-    QTRY_VERIFY(!zoom.rollingLabel()->isAnimating());
+    TW_TRY_COMPARE(zoom.positionLabel()->text(), QString("1/3"), 5000);
+    TW_TRY_VERIFY(!zoom.rollingLabel()->isAnimating(), 5000);
     QTest::mouseClick(zoom.nextButton(), Qt::LeftButton);
-    QTRY_COMPARE(zoom.positionLabel()->text(), QString("2/3"));
+    TW_TRY_COMPARE(zoom.positionLabel()->text(), QString("2/3"), 5000);
     FvStickerInfo second;
     data()->getFvSubjectInfo(0, 1, second);
     QCOMPARE(zoom.dateLabel()->text(), QString::fromStdString(second.createDate));
     QCOMPARE(zoom.bar()->width(), barWidth);
     QCOMPARE(operated.count(), 3);
     QCOMPARE(data()->getCurrentFvSubjectInfoFixed().numOfPage, 1);
-    QTRY_VERIFY(!zoom.rollingLabel()->isAnimating());
+    TW_TRY_VERIFY(!zoom.rollingLabel()->isAnimating(), 5000);
     QVERIFY_REPAINTED(&zoom);
 
     // The window system cannot close it; its close button asks the owner.

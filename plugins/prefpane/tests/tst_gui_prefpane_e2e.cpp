@@ -183,17 +183,17 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
     const qint64 pid = corvane.processId();
     // The start-up update command goes out.
-    QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 1, 10000);
+    TW_TRY_COMPARE(updaterStarts(kDir).size(), 1, 10000);
     // The toolbar at home.
-    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(pid).contains(kToolbar), 15000);
+    TW_TRY_VERIFY(windowsOf(pid).contains(kToolbar), 15000);
 
     // "设置" twice: one window, centred.
     QVERIFY(chooseMenuItem(pid, 0));
     QRect where;
-    QTRY_COMPARE_WITH_TIMEOUT(settingsWindows(pid, &where), 1, 10000);
+    TW_TRY_COMPARE(settingsWindows(pid, &where), 1, 10000);
     QCOMPARE(where.topLeft(), kWindowAt);
     QVERIFY(chooseMenuItem(pid, 0));
-    QTRY_COMPARE(traceLines(trace, dispatched(1, 6, 23)).size(), 2);
+    TW_TRY_COMPARE(traceLines(trace, dispatched(1, 6, 23)).size(), 2, 5000);
     QTest::qWait(200);
     QCOMPARE(settingsWindows(pid, &where), 1);
     QCOMPARE(where.topLeft(), kWindowAt);
@@ -206,14 +206,14 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     // window and the toolbar show what they paint whole.
     const QRect window(kWindowAt, QSize(824, 544));
     QVERIFY(click(kWindowAt + at.red));
-    QTRY_COMPARE(topicOf(settingsFile()).value("TopicColor_Red").toString(), QString("244"));
+    TW_TRY_COMPARE(topicOf(settingsFile()).value("TopicColor_Red").toString(), QString("244"), 5000);
     QVERIFY_REPAINTED_AT(window);
     const QImage afterColour = screenshot();
     const QStringList palette = TopicSettings::getInstance()->getColorList();
     for (int i = 0; i < palette.size(); ++i)
         QCOMPARE(afterColour.pixelColor(kWindowAt + at.swatches.at(i)).name(), palette.at(i).toLower());
     QVERIFY(click(kWindowAt + at.sliderAt80));
-    QTRY_COMPARE(topicOf(settingsFile()).value("TopicTransparent").toString(), QString("80"));
+    TW_TRY_COMPARE(topicOf(settingsFile()).value("TopicTransparent").toString(), QString("80"), 5000);
     QVERIFY_REPAINTED_AT(window);
     QVERIFY_REPAINTED_AT(kToolbar);
     const QJsonObject topic{{"TopicColor_Red", "244"}, {"TopicColor_Green", "68"}, {"TopicColor_Blue", "54"},
@@ -224,12 +224,12 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     QVERIFY2(topics.size() >= 2, qPrintable(topics.join('\n')));
     QVERIFY(topics.first().endsWith("---string: fff44436,35"));
     QVERIFY(topics.last().endsWith("---string: fff44436,80"));
-    QTRY_VERIFY_WITH_TIMEOUT(reddish(screenshot(), ribbon) > 2000, 5000);
+    TW_TRY_VERIFY(reddish(screenshot(), ribbon) > 2000, 5000);
 
     // Each click on "关于" is one usage event for the host.
     QVERIFY(click(kWindowAt + at.aboutTab));
     QVERIFY(click(kWindowAt + at.aboutTab));
-    QTRY_COMPARE(traceLines(trace, dispatched(6, 0, 20)).size(), 2);
+    TW_TRY_COMPARE(traceLines(trace, dispatched(6, 0, 20)).size(), 2, 5000);
     QVERIFY_REPAINTED_AT(window);
     QTest::qWait(200);
     const QStringList usage = traceLines(trace, dispatched(6, 0, 20));
@@ -239,9 +239,9 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
 
     // "检查更新" on the about page, then "更新" in the more-menu: one updater start each.
     QVERIFY(click(kWindowAt + at.update));
-    QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 2, 5000);
+    TW_TRY_COMPARE(updaterStarts(kDir).size(), 2, 5000);
     QVERIFY(chooseMenuItem(pid, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(kDir).size(), 3, 5000);
+    TW_TRY_COMPARE(updaterStarts(kDir).size(), 3, 5000);
     QTest::qWait(300);
     const QList<StubStart> starts = updaterStarts(kDir);
     QCOMPARE(starts.size(), 3);
@@ -257,11 +257,11 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
 
     // The title bar's close button hides the window.
     QVERIFY(click(kWindowAt + at.close));
-    QTRY_COMPARE(settingsWindows(pid), 0);
+    TW_TRY_COMPARE(settingsWindows(pid), 0, 5000);
 
     // "关闭" ends the program.
     QVERIFY(chooseMenuItem(pid, 3));
-    QTRY_COMPARE_WITH_TIMEOUT(corvane.state(), QProcess::NotRunning, 10000);
+    TW_TRY_COMPARE(corvane.state(), QProcess::NotRunning, 10000);
     QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(corvane.exitCode(), 0);
 }

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 using namespace pptest;
 
@@ -129,7 +130,7 @@ void TestPrefpanePlugin::closeWindow()
     QPointer<QWidget> guard(w);
     QTest::mouseClick(w->findChild<QPushButton *>("QPushButton_close"), Qt::LeftButton);
     QVERIFY(!w->isVisible());
-    QTRY_VERIFY(guard.isNull());  // deleted through the event loop
+    TW_TRY_VERIFY(guard.isNull(), 5000);  // deleted through the event loop
     QCOMPARE(settingsWindowCount(), 0);
 }
 
@@ -166,7 +167,7 @@ void TestPrefpanePlugin::settingsTwiceGiveOneCentredWindow()
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QCOMPARE(settingsWindowCount(), 1);
     QCOMPARE(settingsWindow(), first);
-    QTRY_COMPARE(first->pos(), QPoint(548, 268));
+    TW_TRY_COMPARE(first->pos(), QPoint(548, 268), 5000);
     QVERIFY(first->isVisible());
 
     // Hidden in another way: not deleted, shown again.
@@ -294,7 +295,7 @@ void TestPrefpanePlugin::updateRequestsStartTheUpdaterEachTime()
 {
     m_dispatcher.deliver(1, 6, EKSoftwareUpdate);
     m_dispatcher.deliver(1, 6, EKSoftwareUpdate);
-    QTRY_COMPARE(updaterStarts(appDir()).size(), 2);
+    TW_TRY_COMPARE(updaterStarts(appDir()).size(), 2, 5000);
     for (const StubStart &s : updaterStarts(appDir()))
         QCOMPARE(decodeCommand(s), expectedCommand(appDir(), ""));
     QCOMPARE(settingsWindowCount(), 0);
@@ -305,7 +306,7 @@ void TestPrefpanePlugin::updateRequestsStartTheUpdaterEachTime()
     QWidget *w = settingsWindow();
     QVERIFY(w);
     QTest::mouseClick(w->findChild<QPushButton *>("QPushButton_update"), Qt::LeftButton);
-    QTRY_COMPARE(updaterStarts(appDir()).size(), 3);
+    TW_TRY_COMPARE(updaterStarts(appDir()).size(), 3, 5000);
     QCOMPARE(decodeCommand(updaterStarts(appDir()).at(2)), expectedCommand(appDir(), ""));
 }
 

@@ -27,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 using namespace pptest;
 
@@ -485,11 +486,11 @@ void TestPrefpaneWidgets::dragMovesTheWindowWithTheLeftButtonOnly()
     // Press on the shadow margin, move by (40, 30).
     sendMouse(&w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
     sendMouse(&w, QEvent::MouseMove, QPoint(45, 35), Qt::NoButton, Qt::LeftButton);
-    QTRY_COMPARE(w.pos(), start + QPoint(40, 30));
+    TW_TRY_COMPARE(w.pos(), start + QPoint(40, 30), 5000);
     // Releasing another button does not end the drag.
     sendMouse(&w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::RightButton, Qt::LeftButton);
     sendMouse(&w, QEvent::MouseMove, QPoint(15, 5), Qt::NoButton, Qt::LeftButton);
-    QTRY_COMPARE(w.pos(), start + QPoint(50, 30));
+    TW_TRY_COMPARE(w.pos(), start + QPoint(50, 30), 5000);
     sendMouse(&w, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
     sendMouse(&w, QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::NoButton);
     QTest::qWait(50);
@@ -500,7 +501,7 @@ void TestPrefpaneWidgets::dragMovesTheWindowWithTheLeftButtonOnly()
     const QPoint before = w.pos();
     sendMouse(panel, QEvent::MouseButtonPress, QPoint(400, 500), Qt::LeftButton, Qt::LeftButton);
     sendMouse(&w, QEvent::MouseMove, QPoint(412 + 10, 512), Qt::NoButton, Qt::LeftButton);
-    QTRY_COMPARE(w.pos(), before + QPoint(10, 0));
+    TW_TRY_COMPARE(w.pos(), before + QPoint(10, 0), 5000);
     sendMouse(&w, QEvent::MouseButtonRelease, QPoint(422, 512), Qt::LeftButton, Qt::NoButton);
     auto *tab = w.findChild<QPushButton *>("QPushButton_m_pbtnAbout");
     const QPoint still = w.pos();
@@ -576,7 +577,7 @@ void TestPrefpaneWidgets::updateButtonStartsTheUpdaterWithTheCommand()
                                           "CurrentVersion", registryVersion.toStdString()));
     KAboutWidget page;
     QTest::mouseClick(page.findChild<QPushButton *>("QPushButton_update"), Qt::LeftButton);
-    QTRY_COMPARE(updaterStarts(appDir()).size(), 1);
+    TW_TRY_COMPARE(updaterStarts(appDir()).size(), 1, 5000);
     QTest::qWait(200);
     QCOMPARE(updaterStarts(appDir()).size(), 1);
     QString text;
@@ -592,7 +593,7 @@ void TestPrefpaneWidgets::twoRequestsStartTheUpdaterTwice()
 {
     KSoftwareUpgrade::checkUpdateFromSettings();
     KSoftwareUpgrade::checkUpdateFromSettings();
-    QTRY_COMPARE(updaterStarts(appDir()).size(), 2);
+    TW_TRY_COMPARE(updaterStarts(appDir()).size(), 2, 5000);
     for (const StubStart &s : updaterStarts(appDir()))
         QCOMPARE(decodeCommand(s), expectedCommand(appDir(), ""));
 }

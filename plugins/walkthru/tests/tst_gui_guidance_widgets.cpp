@@ -120,7 +120,7 @@ void TestGuidanceWidgets::rollStartsOnTheSecondPicture()
     // The label at the right end of the strip waits unseen.
     QVERIFY(labels[3]->isHidden());
     // The machine's first state keeps that placement.
-    QTRY_VERIFY(roll.isRunning());
+    TW_TRY_VERIFY(roll.isRunning(), 5000);
     QCOMPARE(labels[0]->pos(), QPoint(-120, 0));
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
     QVERIFY(labels[3]->isHidden());
@@ -136,14 +136,14 @@ void TestGuidanceWidgets::rollWalksToTheFirstPictureAndStops()
     KRollImageWidget roll(images, QSize(120, 80), 50, nullptr);
     QSignalSpy finished(&roll, &KRollImageWidget::sigFinished);
     const QList<QLabel *> labels = roll.labels();
-    QTRY_VERIFY(roll.isRunning());
+    TW_TRY_VERIFY(roll.isRunning(), 5000);
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
     roll.sltNext();
-    QTRY_COMPARE(finished.count(), 1);
+    TW_TRY_COMPARE(finished.count(), 1, 5000);
     QCOMPARE(labels[2]->pos(), QPoint(0, 0));
     QCOMPARE(labels[1]->pos(), QPoint(-120, 0));
     roll.sltNext();
-    QTRY_COMPARE(finished.count(), 2);
+    TW_TRY_COMPARE(finished.count(), 2, 5000);
     QCOMPARE(labels[0]->pos(), QPoint(0, 0));
     QVERIFY(!labels[0]->isHidden());
     // The last state has no way on.
@@ -160,7 +160,7 @@ void TestGuidanceWidgets::rollPlayOnceOnFreshStripMovesNothing()
     const QStringList images{picture(dir, "a.png", Qt::red), picture(dir, "b.png", Qt::green)};
     KRollImageWidget roll(images, QSize(120, 80), 50, nullptr);
     const QList<QLabel *> labels = roll.labels();
-    QTRY_VERIFY(roll.isRunning());
+    TW_TRY_VERIFY(roll.isRunning(), 5000);
     QSignalSpy finished(&roll, &KRollImageWidget::sigFinished);
     roll.playOnce();
     QVERIFY(finished.wait(tw::testkit::scaledMs(1000)));
@@ -177,10 +177,10 @@ void TestGuidanceWidgets::rollWithMissingPicture()
     QSignalSpy finished(&roll, &KRollImageWidget::sigFinished);
     const QList<QLabel *> labels = roll.labels();
     QVERIFY(labels[1]->pixmap(Qt::ReturnByValue).isNull());
-    QTRY_VERIFY(roll.isRunning());
+    TW_TRY_VERIFY(roll.isRunning(), 5000);
     QCOMPARE(labels[1]->pos(), QPoint(0, 0));
     roll.sltNext();
-    QTRY_COMPARE(finished.count(), 1);
+    TW_TRY_COMPARE(finished.count(), 1, 5000);
     QCOMPARE(labels[2]->pos(), QPoint(0, 0));
 }
 
@@ -288,7 +288,7 @@ void TestGuidanceWidgets::overlayPlacesHoleAndCueBox()
     QCOMPARE(layer->holeRect(), hole);
     QCOMPARE(layer->maskColor(), QString("#B2000000"));
     QCOMPARE(ui.cuewordsWidget()->geometry(), cue);
-    QTRY_COMPARE(layer->geometry(), QRect(0, 0, 1920, 1080));
+    TW_TRY_COMPARE(layer->geometry(), QRect(0, 0, 1920, 1080), 5000);
 }
 
 void TestGuidanceWidgets::overlayPaintsDimmedLayerWithHole()
@@ -358,7 +358,7 @@ void TestGuidanceWidgets::guideLayout()
     QCOMPARE(guide.rollWidget()->size(), QSize(945, 510));
     auto *dots = guide.findChild<QWidget *>("KCarouselImageWidget_dots");
     auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
-    QTRY_VERIFY(dots->isVisible());
+    TW_TRY_VERIFY(dots->isVisible(), 5000);
     QVERIFY(guide.rollWidget()->isVisible());
     QVERIFY(!buttons->isVisible());
     const QList<QPushButton *> pushButtons = buttons->findChildren<QPushButton *>("QPushButton_m_pbtnLookFinished");
@@ -383,13 +383,13 @@ void TestGuidanceWidgets::guidePlaysThenShowsButtons()
     const QList<QLabel *> dotLabels = dots->findChildren<QLabel *>();
     const QImage checked = dotImage(m_strDir + "hid_checked.png");
     for (int index = 1; index <= 3; ++index) {
-        QTRY_COMPARE(guide.currentIndex(), index);
+        TW_TRY_COMPARE(guide.currentIndex(), index, 5000);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(dotLabels[i]->pixmap(Qt::ReturnByValue).toImage() == checked, i == index);
         if (index < 3)
             QVERIFY(!buttons->isVisible());
     }
-    QTRY_VERIFY(buttons->isVisible());
+    TW_TRY_VERIFY(buttons->isVisible(), 5000);
     QVERIFY(!dots->isVisible());
     // The frame shows the list's first entry, hid_step_4, and stays there.
     const QList<QLabel *> pictures = guide.rollWidget()->labels();
@@ -411,22 +411,22 @@ void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
     guide.show();
     auto *dots = guide.findChild<QWidget *>("KCarouselImageWidget_dots");
     auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
-    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
+    TW_TRY_VERIFY(buttons->isVisible(), 8000);
     QPushButton *again = buttons->findChildren<QPushButton *>()[1];
     KRollImageWidget *first = guide.rollWidget();
     QPointer<KRollImageWidget> firstGuard(first);
     QTest::mouseClick(again, Qt::LeftButton);
     QTest::mouseClick(again, Qt::LeftButton);
     QCOMPARE(guide.currentIndex(), 0);
-    QTRY_VERIFY(firstGuard.isNull());
-    QTRY_COMPARE(guide.findChildren<KRollImageWidget *>().size(), 1);
+    TW_TRY_VERIFY(firstGuard.isNull(), 5000);
+    TW_TRY_COMPARE(guide.findChildren<KRollImageWidget *>().size(), 1, 5000);
     QVERIFY(guide.rollWidget() != first);
-    QTRY_VERIFY(dots->isVisible());
+    TW_TRY_VERIFY(dots->isVisible(), 5000);
     QVERIFY(!buttons->isVisible());
     QVERIFY(guide.rollWidget()->isVisible());
     // It plays from the start again.
-    QTRY_COMPARE(guide.currentIndex(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
+    TW_TRY_COMPARE(guide.currentIndex(), 1, 5000);
+    TW_TRY_VERIFY(buttons->isVisible(), 8000);
     QCOMPARE(guide.currentIndex(), 3);
     QVERIFY_REPAINTED(&guide);
 }
@@ -450,7 +450,7 @@ void TestGuidanceWidgets::guideCloses()
         button = guide.findChild<KTitleBarWidget *>()->findChild<QPushButton *>("QPushButton_close");
     } else {
         auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
-        QTRY_VERIFY_WITH_TIMEOUT(buttons->isVisible(), 8000);
+        TW_TRY_VERIFY(buttons->isVisible(), 8000);
         button = buttons->findChildren<QPushButton *>()[0];
     }
     QVERIFY(button->isVisible());
@@ -475,14 +475,14 @@ void TestGuidanceWidgets::guideDrag()
     guide.move(300, 200);
     guide.show();
     QVERIFY(QTest::qWaitForWindowExposed(&guide));
-    QTRY_COMPARE(guide.frameGeometry().topLeft(), QPoint(300, 200));
+    TW_TRY_COMPARE(guide.frameGeometry().topLeft(), QPoint(300, 200), 5000);
     QWindow *window = guide.windowHandle();
     const QPoint press(500, 30);
     QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, press);
     const QPoint target = window->mapToGlobal(press) + QPoint(60, 40);
     QTest::mouseMove(window, press + QPoint(60, 40));
-    QTRY_COMPARE(guide.pos(), QPoint(300, 200) + shift);
-    QTRY_COMPARE(window->position(), QPoint(300, 200) + shift);
+    TW_TRY_COMPARE(guide.pos(), QPoint(300, 200) + shift, 5000);
+    TW_TRY_COMPARE(window->position(), QPoint(300, 200) + shift, 5000);
     // The pointer stays where it was moved to, wherever the window went.
     QTest::mouseRelease(window, Qt::MouseButton(button), Qt::NoModifier, window->mapFromGlobal(target));
     QTest::qWait(50);

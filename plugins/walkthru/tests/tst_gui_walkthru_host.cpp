@@ -18,6 +18,7 @@
 #include "BaseModule.h"
 #include "KUIInterface.h"
 #include "TProtocol.h"
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -233,7 +234,7 @@ void TestWalkthruHost::firstCaptureWalksThreeStepsAndSendsFinished()
         // A click where the picture shows its button, delivered through the window.
         QTest::mouseClick(layer->windowHandle(), Qt::LeftButton, Qt::NoModifier, steps[i].cue.topLeft() + steps[i].next);
     }
-    QTRY_VERIFY(windows("KGuidanceWidget").isEmpty());
+    TW_TRY_VERIFY(windows("KGuidanceWidget").isEmpty(), 5000);
     const QVariantList got = received(m_snap);
     QCOMPARE(got.size(), 1);
     const QVariantMap m = got[0].toMap();
@@ -308,7 +309,7 @@ void TestWalkthruHost::childTicksNotTips()
     // The quit area ends the tour.
     QWidget *cue = childOfClass(layers[0], "KCuewordsWidget");
     QTest::mouseClick(layers[0]->windowHandle(), Qt::LeftButton, Qt::NoModifier, cue->geometry().topLeft() + QPoint(200, 195));
-    QTRY_VERIFY(windows("KGuidanceWidget").isEmpty());
+    TW_TRY_VERIFY(windows("KGuidanceWidget").isEmpty(), 5000);
     QCOMPARE(received(m_snap).size(), 1);
 }
 
@@ -358,26 +359,26 @@ void TestWalkthruHost::guideItemOpensCentredGuideThatPlays()
         return index;
     };
     QCOMPARE(current(), 0);
-    QTRY_VERIFY(dots->isVisible());
+    TW_TRY_VERIFY(dots->isVisible(), 5000);
     for (int index = 1; index <= 3; ++index) {
         QVERIFY(!buttons->isVisible());
-        QTRY_COMPARE(current(), index);
+        TW_TRY_COMPARE(current(), index, 5000);
     }
-    QTRY_VERIFY(buttons->isVisible());
+    TW_TRY_VERIFY(buttons->isVisible(), 5000);
     QVERIFY(!dots->isVisible());
     const QList<QPushButton *> pushButtons = buttons->findChildren<QPushButton *>();
     QCOMPARE(pushButtons[1]->text(), QString("再看一遍"));
     QTest::mouseClick(pushButtons[1], Qt::LeftButton);
     QCOMPARE(current(), 0);
-    QTRY_VERIFY(dots->isVisible());
+    TW_TRY_VERIFY(dots->isVisible(), 5000);
     QVERIFY(!buttons->isVisible());
-    QTRY_COMPARE(current(), 1);
-    QTRY_VERIFY(buttons->isVisible());
+    TW_TRY_COMPARE(current(), 1, 5000);
+    TW_TRY_VERIFY(buttons->isVisible(), 5000);
     QCOMPARE(pushButtons[0]->text(), QString("我知道了"));
     QTest::mouseClick(pushButtons[0], Qt::LeftButton);
     QVERIFY(windows("KCarouselImageWidget").isEmpty());
     // The plug-in frees the closed window.
-    QTRY_VERIFY(guide.isNull());
+    TW_TRY_VERIFY(guide.isNull(), 5000);
 }
 
 void TestWalkthruHost::secondGuideRequestKeepsOneWindowThatDrags()
@@ -388,20 +389,20 @@ void TestWalkthruHost::secondGuideRequestKeepsOneWindowThatDrags()
     QVERIFY(guide);
     QVERIFY(QTest::qWaitForWindowExposed(guide));
     guide->move(100, 100);
-    QTRY_COMPARE(guide->windowHandle()->position(), QPoint(100, 100));
+    TW_TRY_COMPARE(guide->windowHandle()->position(), QPoint(100, 100), 5000);
     // Another request re-centres the same window.
     QMetaObject::invokeMethod(m_dockstrip, "sltMoremenuItemClicked", Qt::DirectConnection, Q_ARG(QString, "guide"));
     QCOMPARE(windows("KCarouselImageWidget"), QList<QWidget *>{guide.data()});
-    QTRY_COMPARE(guide->pos(), QPoint(448, 208));
-    QTRY_COMPARE(guide->windowHandle()->position(), QPoint(448, 208));
+    TW_TRY_COMPARE(guide->pos(), QPoint(448, 208), 5000);
+    TW_TRY_COMPARE(guide->windowHandle()->position(), QPoint(448, 208), 5000);
 
     QWindow *window = guide->windowHandle();
     const QPoint press(500, 30);
     const QPoint target = window->mapToGlobal(press) + QPoint(-200, 90);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
     QTest::mouseMove(window, press + QPoint(-200, 90));
-    QTRY_COMPARE(guide->pos(), QPoint(248, 298));
-    QTRY_COMPARE(window->position(), QPoint(248, 298));
+    TW_TRY_COMPARE(guide->pos(), QPoint(248, 298), 5000);
+    TW_TRY_COMPARE(window->position(), QPoint(248, 298), 5000);
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(target));
     QTest::qWait(50);
     QCOMPARE(guide->pos(), QPoint(248, 298));
@@ -409,12 +410,12 @@ void TestWalkthruHost::secondGuideRequestKeepsOneWindowThatDrags()
     auto *close = guide->findChild<QPushButton *>("QPushButton_close");
     QVERIFY(close);
     QTest::mouseClick(close, Qt::LeftButton);
-    QTRY_VERIFY(guide.isNull());
+    TW_TRY_VERIFY(guide.isNull(), 5000);
     QPointer<QWidget> again = openGuideFromMenu();
     QVERIFY(again);
     QCOMPARE(again->pos(), QPoint(448, 208));
     QTest::mouseClick(again->findChild<QPushButton *>("QPushButton_close"), Qt::LeftButton);
-    QTRY_VERIFY(again.isNull());
+    TW_TRY_VERIFY(again.isNull(), 5000);
 }
 
 QTEST_MAIN(TestWalkthruHost)

@@ -11,6 +11,7 @@
 
 #include "BaseModule.h"
 #include "TProtocol.h"
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -82,7 +83,7 @@ void TestWalkthruSnapgrab::captureShowsGuidanceOnceAndToolGetsItsEnd()
     const QString lessons = QString::fromUtf8("{\"lessonList\":[{\"id\":1,\"lesson\":\"语文\"},{\"id\":2,\"lesson\":\"数学\"}]}");
     sendFrom(m_viewer, 2, EKScreenshotUIShow, QString());
     sendFrom(m_viewer, 2, EKLessonListForScreenshot, lessons);
-    QTRY_COMPARE_WITH_TIMEOUT(windows("KGuidanceWidget").size(), 1, 10000);
+    TW_TRY_COMPARE(windows("KGuidanceWidget").size(), 1, 10000);
     QWidget *layer = windows("KGuidanceWidget")[0];
     QVERIFY(QTest::qWaitForWindowExposed(layer));
 
@@ -109,7 +110,7 @@ void TestWalkthruSnapgrab::captureShowsGuidanceOnceAndToolGetsItsEnd()
         QVERIFY(messages(fromGuidance).isEmpty());
         QTest::mouseClick(layer->windowHandle(), Qt::LeftButton, Qt::NoModifier, cue->geometry().topLeft() + nextAreas[i]);
     }
-    QTRY_VERIFY(windows("KGuidanceWidget").isEmpty());
+    TW_TRY_VERIFY(windows("KGuidanceWidget").isEmpty(), 5000);
     const QList<TProtocol> ended = messages(fromGuidance);
     QCOMPARE(ended.size(), 1);
     QCOMPARE((QList<int>{ended[0].source, ended[0].dest, ended[0].major}), (QList<int>{5, 2, int(EKGuidanceFinished)}));
@@ -118,7 +119,7 @@ void TestWalkthruSnapgrab::captureShowsGuidanceOnceAndToolGetsItsEnd()
     fromTool.clear();
     sendFrom(m_viewer, 2, EKScreenshotUIShow, QString());
     sendFrom(m_viewer, 2, EKLessonListForScreenshot, lessons);
-    QTRY_VERIFY_WITH_TIMEOUT(!messages(fromTool).isEmpty() && messages(fromTool).last().major == EKGuidanceUIShow, 10000);
+    TW_TRY_VERIFY(!messages(fromTool).isEmpty() && messages(fromTool).last().major == EKGuidanceUIShow, 10000);
     QTest::qWait(200);
     QVERIFY(windows("KGuidanceWidget").isEmpty());
     QCOMPARE(fromGuidance.size(), 1);

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 using tw::testkit::RepaintOptions;
 
@@ -119,7 +120,7 @@ void TestRepaintCheck::findsWhatAClickLeavesUnpainted()
     w.move(300, 200);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(QTest::qWaitFor([&w] { return tw::testkit::countNear(tw::testkit::screenshot(),
+    QVERIFY(tw::testkit::waitFor([&w] { return tw::testkit::countNear(tw::testkit::screenshot(),
                                                                    Swatches::swatch(2).translated(w.pos()),
                                                                    QColor::fromHsv(160, 200, 220)) > 1000; },
                             10000));
@@ -193,7 +194,7 @@ void TestRepaintCheck::otherProgramsWindowPaintsWholeWhenNudged()
         tw::testkit::checkRepaintOnScreen(area, [&area] { QVERIFY(tw::testkit::nudgeWindowSize(area)); });
     QVERIFY(!stale.bOk);
     QVERIFY(stale.rcChanged.intersects(Swatches::swatch(3)));
-    QTRY_COMPARE_WITH_TIMEOUT(w.size(), area.size(), 10000);
+    TW_TRY_COMPARE(w.size(), area.size(), 10000);
     QVERIFY_REPAINTED_AT(area);
     const tw::testkit::RepaintResult nowhere = tw::testkit::checkWindowRepaintOnScreen(area.translated(0, 5));
     QVERIFY(!nowhere.bOk);

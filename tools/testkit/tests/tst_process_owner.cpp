@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <testkit/Waits.h>
 
 namespace {
 const char *const kMode = "TW_OWNER_CHILD";
@@ -57,7 +58,7 @@ void OwnedChild::startsAndEnds()
     QVERIFY(p->waitForStarted());
     note("owned", p->processId());
     std::vector<pid_t> below;
-    QTRY_VERIFY((below = tw::process::descendants(pid_t(p->processId()))).size() == 1);
+    TW_TRY_VERIFY((below = tw::process::descendants(pid_t(p->processId()))).size() == 1, 5000);
     note("owned", below[0]);
 
     // Started apart from this process: adopted by pid, and found by its folder.
@@ -75,7 +76,7 @@ void OwnedChild::startsAndEnds()
     } else if (mode == QLatin1String("check")) {
         QVERIFY2(false, "a check fails on purpose");
     } else if (mode == QLatin1String("wait")) {
-        QTRY_VERIFY2_WITH_TIMEOUT(false, "a wait fails on purpose", 200);
+        TW_TRY_VERIFY2(false, "a wait fails on purpose", 200);
     }
 }
 

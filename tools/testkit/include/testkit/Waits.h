@@ -31,7 +31,7 @@ inline int scaledMs(int ms)
 
 // True once pred() is, false when the scaled bound passes first. Events are processed meanwhile.
 template <typename Pred>
-bool waitFor(Pred pred, int ms)
+[[nodiscard]] bool waitFor(Pred pred, int ms)
 {
     return QTest::qWaitFor(pred, scaledMs(ms));
 }
@@ -46,8 +46,15 @@ bool waitFor(Pred pred, int ms)
                                           tw::testkit::scaledMs(ms)) + " ms").constData());        \
     } while (false)
 
+#define TW_TRY_VERIFY2(expr, message, ms)                                                         \
+    do {                                                                                          \
+        if (!tw::testkit::waitFor([&]() { return bool(expr); }, (ms)))                            \
+            QVERIFY2(expr, message);                                                              \
+    } while (false)
+
 #define TW_TRY_COMPARE(actual, expected, ms)                                                      \
     do {                                                                                          \
-        tw::testkit::waitFor([&]() { return (actual) == (expected); }, (ms));                     \
+        static_cast<void>(                                                                        \
+            tw::testkit::waitFor([&]() { return (actual) == (expected); }, (ms)));                \
         QCOMPARE(actual, expected);                                                               \
     } while (false)
