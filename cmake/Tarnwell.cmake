@@ -23,7 +23,8 @@ endfunction()
 # tw_add_qtest(<name> SOURCES ... [LIBS ...] [GUI] [LABELS ...] [TIMEOUT s])
 # Builds a QtTest program and registers it with CTest. It runs through scripts/lib/testenv,
 # which gives it its own XDG folders, registry root, IoT socket and dry-run mode, and with
-# GUI a 1920x1080 virtual display of its own (offscreen otherwise).
+# GUI a 1920x1080 virtual display of its own (offscreen otherwise), below the build's
+# tw-subreaper, which ends whatever the program leaves running.
 function(tw_add_qtest name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -40,6 +41,7 @@ function(tw_add_qtest name)
     set(mode gui)
   endif()
   add_test(NAME ${name} COMMAND ${TW_TEST_ENV} ${mode} $<TARGET_FILE:${name}>)
+  add_dependencies(${name} tw-subreaper)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

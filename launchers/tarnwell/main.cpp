@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Trace output; the debugger output of the original goes to standard error.
+// Trace output goes to standard error, where Windows has a debugger's output.
 void debugOutput(const std::string &text)
 {
     std::fputs(text.c_str(), stderr);
@@ -81,7 +81,7 @@ int main()
         request.program = loaderExe;
         request.args = { loaderExe, "--appName=Corvane", "--prefix=Tarnwell_V" };
         request.workDir = base.string();
-        // Like the shell start of the original, the outcome is not looked at.
+        // Started and left to itself: whether the loader comes up is not looked at.
         tw::process::spawn(request);
         return 0;
     }

@@ -4,8 +4,8 @@
 
 Hostkit *Hostkit::m_pInstance = nullptr;
 
-// The socket library start and stop of the original pairing have nothing to do on Linux;
-// copies and destruction keep their meaning without them.
+// Windows' socket library is started and stopped around its use; Linux sockets need neither,
+// so copies and destruction keep their meaning without them.
 Hostkit::Hostkit() = default;
 
 Hostkit::Hostkit(const Hostkit &other)

@@ -29,19 +29,15 @@ namespace rolling = log4cxx::rolling;
 namespace spi = log4cxx::spi;
 using log4cxx::LogString;
 
-// log4cxx's class registration for the two classes below, without entering them in its
-// registry by name: configuration files cannot name them.
+// log4cxx's class identity for the two classes below, without entering them in its registry by
+// name: configuration files cannot name them. registerClass(), which would enter them, is
+// declared by log4cxx's macro and left undefined: nothing calls it.
 #define TW_LOG4CXX_CLASS(object)                                                                        \
     const helpers::Class &object::getClass() const { return getStaticClass(); }                          \
     const helpers::Class &object::getStaticClass()                                                       \
     {                                                                                                     \
         static Clazz##object theClass;                                                                    \
         return theClass;                                                                                  \
-    }                                                                                                     \
-    const helpers::ClassRegistration &object::registerClass()                                            \
-    {                                                                                                     \
-        static helpers::ClassRegistration registration(object::getStaticClass);                          \
-        return registration;                                                                              \
     }
 
 // Creates the file owner-only, or makes an existing one so; the appender then opens it as it

@@ -51,7 +51,7 @@ qint64 tickCount()
 {
     if (const auto &f = tickSource())
         return f();
-    // Milliseconds since the monotonic clock's reference (boot), like the original tick count.
+    // Milliseconds since the monotonic clock's reference (boot), like Windows' tick count.
     QElapsedTimer t;
     t.start();
     return t.msecsSinceReference();

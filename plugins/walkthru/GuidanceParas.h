@@ -49,7 +49,8 @@ struct CarouselParas {
 class GuidanceParas
 {
 public:
-    // The process-wide store of that step, created on first request and never freed.
+    // The process-wide store of that step, created on first request and freed when
+    // the plug-in is unloaded or the program ends.
     static GuidanceParas *getInstance(int step);
 
     // Full path of "guidanceparas.json" in the product's configuration folder.

@@ -1,8 +1,11 @@
-// tw-subreaper <program> [args...]
+// tw-subreaper [--test] <program> [args...]
 // Runs the program as a child subreaper: whatever it starts stays below this process even when
 // the parent in between ends (a launcher, a daemon's double fork). Once the program has ended,
-// every process still running below is named and ended, and the exit status is 1 when there was
-// one (else the program's own). scripts/test runs ctest through it.
+// however it ended, every process still running below is named and ended, and the exit status
+// is 1 when there was one (else the program's own).
+// scripts/test runs ctest through it; with --test, scripts/lib/testenv runs each test program
+// through it, so a test that dies cannot leave its programs holding the test's output, which
+// ctest would wait on until the test's time limit.
 #include <tw/process.h>
 
 #include <signal.h>
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -96,8 +100,13 @@ bool waitNoneBelow(std::chrono::milliseconds limit)
 
 int main(int argc, char **argv)
 {
+    const bool oneTest = argc > 1 && std::strcmp(argv[1], "--test") == 0;
+    if (oneTest) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tw-subreaper <program> [args...]\n");
+        std::fprintf(stderr, "usage: tw-subreaper [--test] <program> [args...]\n");
         return 2;
     }
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) {
@@ -144,8 +153,8 @@ int main(int argc, char **argv)
     left = runningBelow();
     if (left.empty())
         return code;
-    std::fprintf(stderr, "\nerror: %zu process(es) started by this run still ran at its end; ending them:\n",
-                 left.size());
+    std::fprintf(stderr, "\nerror: %zu process(es) started by this %s still ran at its end; ending them:\n",
+                 left.size(), oneTest ? "test" : "run");
     for (pid_t pid : left)
         std::fprintf(stderr, "  %s\n", describe(pid).c_str());
     std::fflush(stderr);

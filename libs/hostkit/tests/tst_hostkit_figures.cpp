@@ -5,10 +5,13 @@
 #include "HostkitText.h"
 #include "MachineFixture.h"
 
+#include <testkit/Waits.h>
+
 #include <QtTest>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QThreadPool>
@@ -728,12 +731,24 @@ void TestHostkitFigures::netInfoFromAFullSharedPool()
     QThreadPool *pool = QThreadPool::globalInstance();
     const int callers = pool->maxThreadCount() - busy;
     QSemaphore release;
+    bool released = false;
     std::atomic<int> held{0};
-    for (int i = 0; i < busy; ++i)
-        pool->start([&] { ++held; release.acquire(); });
-    QTRY_COMPARE(held.load(), busy);
     QMutex mutex;
     QStringList results;
+    // The tasks use this function's locals: on every way out, a failed check included, the
+    // held workers are let go and every task has ended before the locals go.
+    const auto waitForTasks = qScopeGuard([&] {
+        if (!released)
+            release.release(busy);
+        pool->waitForDone();
+    });
+    for (int i = 0; i < busy; ++i)
+        pool->start([&] { ++held; release.acquire(); });
+    TW_TRY_COMPARE(held.load(), busy, 5000);
+    const auto resultCount = [&] {
+        QMutexLocker lock(&mutex);
+        return results.size();
+    };
     for (int i = 0; i < callers; ++i)
         pool->start([&] {
             std::string mac, ip;
@@ -741,13 +756,14 @@ void TestHostkitFigures::netInfoFromAFullSharedPool()
             QMutexLocker lock(&mutex);
             results << QString("%1 %2 %3").arg(ok).arg(QString::fromStdString(mac), QString::fromStdString(ip));
         });
-    QTRY_COMPARE_WITH_TIMEOUT(results.size(), callers, 30000);
+    TW_TRY_COMPARE(resultCount(), callers, 30000);
     release.release(busy);
+    released = true;
+    QVERIFY(pool->waitForDone(tw::testkit::scaledMs(30000)));
     const QString expected = QString("%1 %2 %3").arg(expectedOk).arg(QString::fromStdString(expectedMac),
                                                                      QString::fromStdString(expectedIp));
     for (const QString &result : results)
         QCOMPARE(result, expected);
-    QVERIFY(pool->waitForDone(30000));
 }
 
 void TestHostkitFigures::screenWithoutGuiApplication()

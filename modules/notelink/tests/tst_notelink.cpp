@@ -98,11 +98,11 @@ QStringList targetsBeforeMarker(Notelink *pModule, int nSkip = 0)
     pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
                                         {"Extra", QJsonObject{{"stickerData", marker + ";x"}}}});
     QStringList targets;
-    QTest::qWaitFor([&] {
+    const bool sent = QTest::qWaitFor([&] {
         targets = sentTargets(nSkip);
         return targets.contains(marker);
     }, 15000);
-    if (!targets.contains(marker))
+    if (!sent)
         return QStringList{QStringLiteral("(the marker send never came)")};
     return targets.mid(0, targets.indexOf(marker));
 }

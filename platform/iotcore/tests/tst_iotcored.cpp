@@ -475,14 +475,15 @@ void TestIotcored::oneProcessCannotTakeEveryConnection()
     // Another process is let in.
     const std::string request = iotc::encodeFrame(iotc::ProcIsConnected, {});
     const std::string yes = iotc::encodeFrame(1, {});
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = sock();
+    std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof(addr.sun_path) - 1));
     const pid_t child = ::fork();
     if (child == 0) {
-        // Only system calls after fork.
+        // This test program has threads: after fork only async-signal-safe calls, nothing
+        // that allocates, so everything the child needs is made before.
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string path = sock();
-        std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof(addr.sun_path) - 1));
         if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
             ::_exit(2);
         if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))

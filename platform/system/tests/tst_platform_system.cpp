@@ -278,7 +278,7 @@ private slots:
             LOG4CXX_INFO(log4cxx::Logger::getLogger("Tarnwell"), "line " << i << " " << std::string(100, 'x'));
         QVERIFY(QFile::exists(log + ".5"));
         const QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
-        for (const QString &suffix : {"", ".1", ".2", ".3", ".4", ".5"})
+        for (const char *suffix : {"", ".1", ".2", ".3", ".4", ".5"})
             QVERIFY2(QFile::permissions(log + suffix) == privateFile, qPrintable(log + suffix));
         QCOMPARE(umask(old), mode_t(022));
     }

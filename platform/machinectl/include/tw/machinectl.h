@@ -19,7 +19,7 @@ class QDateTime;
 
 namespace tw::machinectl {
 
-// Error code a refused dry-run action reports (the original system's "not supported").
+// Error code a refused dry-run action reports (Windows' "not supported").
 constexpr int ErrorDryRun = 50;
 
 // Whether TARNWELL_DRY_RUN=1: nothing acts on the machine, it only says what it would have done.

@@ -3,7 +3,7 @@
 //
 // Layout: <root>/<HIVE>/<Key>/<Sub>/values.ini, e.g.
 //   $TARNWELL_REGISTRY_ROOT/HKEY_LOCAL_MACHINE/SOFTWARE/Veyra/Tarnwell/values.ini
-// Key components and value names match case-insensitively (ASCII), as on the original platform.
+// Key components and value names match case-insensitively (ASCII), as in the Windows registry.
 // The 32- and 64-bit views are one.
 
 #include <string>

@@ -8,7 +8,7 @@
 
 namespace tw::service {
 
-// Error codes printed in the debug texts, as the original service manager numbers them.
+// Error codes printed in the debug texts, as Windows' service manager numbers them.
 enum Error {
     ErrorFileNotFound = 2,              // no service manager program on this machine
     ErrorAccessDenied = 5,              // the manager refused (permissions)
