@@ -15,6 +15,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <testkit/Waits.h>
+
 namespace {
 const QString kSource = QStringLiteral(TW_SOURCE_DIR);
 
@@ -360,7 +362,7 @@ void TestScripts::leftoversEnded()
         const QString named = QStringLiteral("%1 %2/Corvane (deleted) (test tst_leaky): %2/Corvane 300").arg(pid).arg(left);
         QVERIFY2(o.err.contains("still ran at its end"), qPrintable(describe(o)));
         QVERIFY2(o.err.contains(named), qPrintable("expected \"" + named + "\"\n" + describe(o)));
-        QTRY_VERIFY2(::kill(pid, 0) != 0, "the program left behind still runs");
+        TW_TRY_VERIFY2(::kill(pid, 0) != 0, "the program left behind still runs", 5000);
     } else {
         QCOMPARE(o.record.size(), 1);
         QVERIFY2(!o.err.contains("still ran"), qPrintable(describe(o)));

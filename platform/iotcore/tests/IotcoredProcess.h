@@ -17,6 +17,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <testkit/Waits.h>
+
 class IotcoredProcess
 {
 public:
@@ -59,7 +61,7 @@ public:
         m_process.setStandardOutputFile(tracePath(), QIODevice::Truncate);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(tw::testkit::scaledMs(5000)))
             return false;
         return waitForLine(QStringLiteral("^ready "), 5000);
     }
@@ -69,9 +71,9 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
+        if (!m_process.waitForFinished(tw::testkit::scaledMs(3000))) {
             m_process.kill();
-            m_process.waitForFinished(3000);
+            m_process.waitForFinished(tw::testkit::scaledMs(3000));
         }
         collect();
     }
@@ -96,11 +98,13 @@ public:
         return out;
     }
 
+    // The bound grows with the test kit's wait scale.
     bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1)
     {
+        const int nBoundMs = tw::testkit::scaledMs(timeoutMs);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < timeoutMs) {
+        while (t.elapsed() < nBoundMs) {
             if (linesMatching(pattern).size() >= nWanted)
                 return true;
             QThread::msleep(10);

@@ -413,7 +413,7 @@ void TestIotcored::connectionsAreBounded()
     QVERIFY(!binding.callBool(iotc::ProcIsConnected, {}));
     // A place that frees up is taken again.
     ::close(held.takeFirst());
-    QTRY_VERIFY_WITH_TIMEOUT(binding.callBool(iotc::ProcIsConnected, {}), 5000);
+    TW_TRY_VERIFY(binding.callBool(iotc::ProcIsConnected, {}), 5000);
     for (const int fd : held)
         ::close(fd);
     QCOMPARE(service.process().state(), QProcess::Running);
@@ -470,7 +470,7 @@ void TestIotcored::oneProcessCannotTakeEveryConnection()
     for (int i = 0; i < 260; ++i)
         held << openRaw(QByteArray());
     // Well before the idle limit of 10 s.
-    QTRY_COMPARE_WITH_TIMEOUT(closedNow(held), 260 - 64, 8000);
+    TW_TRY_COMPARE(closedNow(held), 260 - 64, 8000);
     QVERIFY(service.waitForLine(QStringLiteral("^connection refused: process %1 holds 64 \\(1 refused so far\\)$").arg(::getpid()), 5000));
     // Another process is let in.
     const std::string request = iotc::encodeFrame(iotc::ProcIsConnected, {});
@@ -734,7 +734,7 @@ void TestIotcored::killedProcessIsForgotten()
         QVERIFY(iotc::NamedSemaphore::open(prefix + std::to_string(i), 1000));
 
     // The next sweep forgets all fifty, whatever their semaphores say, and removes those.
-    QVERIFY(service.waitForLine("^clients 0 names, 0 bytes queued$", tw::testkit::scaledMs(10000)));
+    QVERIFY(service.waitForLine("^clients 0 names, 0 bytes queued$", 10000));
     QCOMPARE(service.linesMatching(QStringLiteral("^forget .* \\(process %1 ended\\)$").arg(nDeadPid)).size(), 50);
     for (int i = 0; i < 50; ++i) {
         const std::string name = prefix + std::to_string(i);
