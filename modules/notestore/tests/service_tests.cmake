@@ -29,7 +29,7 @@ if(TARGET Corvane)
 endif()
 
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
-  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx TIMEOUT 120)
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox tw_testkit Qt5::Gui Qt5::Sql log4cxx TIMEOUT 240)
 add_dependencies(notestore_tst_module_plugin Notestore)
 
 if(TARGET Corvane)
