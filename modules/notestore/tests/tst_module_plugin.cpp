@@ -372,104 +372,131 @@ void TestModulePlugin::teardownLeavesServiceToRunningHandler()
     // The service's configuration never comes: its thread writes nothing (lessons, retention)
     // that could meet the held database in its place.
     QVERIFY(m_peers.setMode("config", "stall"));
-    // A fresh module each time; the library stays loaded (a service left behind runs code from it).
-    auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
-    QVERIFY2(pModule, qPrintable(m_loader.errorString()));
     auto *pHold = reinterpret_cast<void (*)(void (*)())>(QLibrary(m_loader.fileName()).resolve("notestoreHoldUsageEvents"));
     QVERIFY(pHold);
+    // A read is held only while the deletion it waits behind is: should the deletion not wait
+    // (the database refused it at once), the round is set up again, at most three times.
+    for (int nAttempt = 1;; ++nAttempt) {
+        bool bHeld = true;
+        // A fresh module each time; the library stays loaded (a service left behind runs code from it).
+        auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
+        QVERIFY2(pModule, qPrintable(m_loader.errorString()));
 
-    const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
-    const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
-    // The sticker a deletion removes, stored before anything is held.
-    QString strStored;
-    const bool bDeletes = kind == "delete" || kind == "list" || kind == "count" || kind == "lessons";
-    if (bDeletes) {
-        Answers stored(pModule);
-        pModule->sltHandleEvent(addStickerEvent());
-        QJsonObject extra;
-        QVERIFY(tw::testkit::waitFor([&] { return stored.take("addStickerResult", &extra); }, 15000));
-        strStored = extra.value("stickerName").toString();
-        QVERIFY(!strStored.isEmpty());
-    }
-    const int nUnansweredBefore = countIn(pluginLog(), "not answered: the handler outlived the teardown wait");
-    Answers spy(pModule);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
-        db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        const auto rows = [&query] {
-            return query.exec("select count(*) from t_sticker") && query.next() ? query.value(0).toInt() : -1;
-        };
-        const auto stored = [&query](const QString &name) {
-            return query.exec("select count(*) from t_sticker where name = '" + name + "'") && query.next()
-                ? query.value(0).toInt() : -1;
-        };
-        const int nRows = rows();
-        const int nPictures = pictures();
-        if (kind == "usage") {
-            g_bUsageHeld = true;
-            pHold(&holdUsageEvent);
-            pModule->sltHandleEvent(moduleEvent("buryingpoints", {{"type", "BuryingPoint"}, {"value", "late-usage"}}));
-            TW_TRY_COMPARE(int(g_nUsageWaiting), 1, 10000);
-        } else {
-            // A write transaction of another connection holds the database: the handler waits in it.
-            QVERIFY(query.exec("BEGIN EXCLUSIVE"));
-            if (kind == "add") {
-                pModule->sltHandleEvent(addStickerEvent());
-                TW_TRY_COMPARE(pictures(), nPictures + 1, 10000);
-            } else if (kind == "re-add") {
-                // Unknown, and the agent is missing: its state 5 is written for no row.
-                pModule->sltHandleEvent(moduleEvent("reAddSticker", {{"stickerName", "nobody"}}));
+        const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
+        const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
+        // The sticker a deletion removes, stored before anything is held.
+        QString strStored;
+        const bool bDeletes = kind == "delete" || kind == "list" || kind == "count" || kind == "lessons";
+        if (bDeletes) {
+            Answers stored(pModule);
+            pModule->sltHandleEvent(addStickerEvent());
+            QJsonObject extra;
+            QVERIFY(tw::testkit::waitFor([&] { return stored.take("addStickerResult", &extra); }, 15000));
+            strStored = extra.value("stickerName").toString();
+            QVERIFY(!strStored.isEmpty());
+        }
+        const int nUnansweredBefore = countIn(pluginLog(), "not answered: the handler outlived the teardown wait");
+        Answers spy(pModule);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            const auto rows = [&query] {
+                return query.exec("select count(*) from t_sticker") && query.next() ? query.value(0).toInt() : -1;
+            };
+            const auto stored = [&query](const QString &name) {
+                return query.exec("select count(*) from t_sticker where name = '" + name + "'") && query.next()
+                    ? query.value(0).toInt() : -1;
+            };
+            const int nRows = rows();
+            const int nPictures = pictures();
+            if (kind == "usage") {
+                g_bUsageHeld = true;
+                pHold(&holdUsageEvent);
+                pModule->sltHandleEvent(moduleEvent("buryingpoints", {{"type", "BuryingPoint"}, {"value", "late-usage"}}));
+                TW_TRY_COMPARE(int(g_nUsageWaiting), 1, 10000);
             } else {
-                // The file goes first, then the row: the handler waits in that write, holding
-                // the model's database lock, and a read of the model waits behind it.
-                pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", strStored}}));
-                TW_TRY_COMPARE(pictures(), nPictures - 1, 10000);
-                if (kind == "list")
-                    pModule->sltHandleEvent(moduleEvent("getSticker", {{"lessonId", 1}}));
-                else if (kind == "count")
-                    pModule->sltHandleEvent(moduleEvent("getStickerCount", {{"lessonId", 1}}));
-                else if (kind == "lessons")
-                    pModule->sltHandleEvent(moduleEvent("getLesson"));
+                // A write transaction of another connection holds the database: the handler waits in it.
+                QVERIFY(query.exec("BEGIN EXCLUSIVE"));
+                if (kind == "add") {
+                    pModule->sltHandleEvent(addStickerEvent());
+                    TW_TRY_COMPARE(pictures(), nPictures + 1, 10000);
+                } else if (kind == "re-add") {
+                    // Unknown, and the agent is missing: its state 5 is written for no row.
+                    pModule->sltHandleEvent(moduleEvent("reAddSticker", {{"stickerName", "nobody"}}));
+                } else {
+                    // The file goes first, then the row: the handler waits in that write, holding
+                    // the model's database lock, and a read of the model waits behind it.
+                    pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", strStored}}));
+                    TW_TRY_COMPARE(pictures(), nPictures - 1, 10000);
+                    if (kind == "list")
+                        pModule->sltHandleEvent(moduleEvent("getSticker", {{"lessonId", 1}}));
+                    else if (kind == "count")
+                        pModule->sltHandleEvent(moduleEvent("getStickerCount", {{"lessonId", 1}}));
+                    else if (kind == "lessons")
+                        pModule->sltHandleEvent(moduleEvent("getLesson"));
+                }
+            }
+            if (bDeletes && kind != "delete") {
+                bHeld = tw::testkit::waitFor([&] { return pModule->property("runningHandlers").toInt() == running; }, 10000)
+                    && spy.isEmpty();
+                if (!bHeld) {
+                    QVERIFY(query.exec("COMMIT"));
+                    TW_TRY_COMPARE(pModule->property("runningHandlers").toInt(), 0, 15000);
+                    delete pModule;
+                }
+            }
+            if (bHeld) {
+                TW_TRY_COMPARE(pModule->property("runningHandlers").toInt(), running, 10000);
+                QElapsedTimer timer;
+                timer.start();
+                delete pModule;
+                // The database's busy wait (5 s) still holds the handler.
+                QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+                QVERIFY(pluginLog().contains("still running after 300 ms at teardown; the sticker service is left to them"));
+                // Only the sticker being stored was answered, as refused, before the module went.
+                const QList<Answers::Answer> answers = spy.all();
+                if (kind == "add") {
+                    QCOMPARE(answers.size(), 1);
+                    QCOMPARE(answers.first().json.value("Extra").toObject().value("resultCode").toInt(), 6);
+                } else if (bDeletes && kind != "delete" && !answers.isEmpty()) {
+                    // The read came first to the model's lock, before the deletion waited in it.
+                    QVERIFY(query.exec("COMMIT"));
+                    TW_TRY_COMPARE(countIn(pluginLog(), "not answered: the handler outlived the teardown wait"),
+                                   nUnansweredBefore + unanswered - int(answers.size()), 15000);
+                    bHeld = false;
+                } else {
+                    QCOMPARE(answers.size(), 0);
+                }
+            }
+            if (bHeld) {
+
+                // Let the handlers go on.
+                if (kind == "usage") {
+                    g_bUsageHeld = false;
+                    TW_TRY_COMPARE(int(g_nUsageWaiting), 0, 10000);
+                    TW_TRY_VERIFY(pluginLog().contains("usage event late-usage dropped: the reporter has ended"), 10000);
+                } else {
+                    QVERIFY(query.exec("COMMIT"));
+                }
+                TW_TRY_COMPARE(countIn(pluginLog(), "not answered: the handler outlived the teardown wait"),
+                               nUnansweredBefore + unanswered, 15000);
+                if (kind == "add") {
+                    // Refused, so neither its row nor its picture stays.
+                    TW_TRY_COMPARE(pictures(), nPictures, 15000);
+                    QCOMPARE(rows(), nRows);
+                } else if (bDeletes) {
+                    TW_TRY_COMPARE(stored(strStored), 0, 15000);
+                }
             }
         }
-        TW_TRY_COMPARE(pModule->property("runningHandlers").toInt(), running, 10000);
-
-        QElapsedTimer timer;
-        timer.start();
-        delete pModule;
-        // The database's busy wait (5 s) still holds the handler.
-        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(pluginLog().contains("still running after 300 ms at teardown; the sticker service is left to them"));
-        // Only the sticker being stored was answered, as refused, before the module went.
-        const QList<Answers::Answer> answers = spy.all();
-        if (kind == "add") {
-            QCOMPARE(answers.size(), 1);
-            QCOMPARE(answers.first().json.value("Extra").toObject().value("resultCode").toInt(), 6);
-        } else {
-            QCOMPARE(answers.size(), 0);
-        }
-
-        // Let the handlers go on.
-        if (kind == "usage") {
-            g_bUsageHeld = false;
-            TW_TRY_COMPARE(int(g_nUsageWaiting), 0, 10000);
-            TW_TRY_VERIFY(pluginLog().contains("usage event late-usage dropped: the reporter has ended"), 10000);
-        } else {
-            QVERIFY(query.exec("COMMIT"));
-        }
-        TW_TRY_COMPARE(countIn(pluginLog(), "not answered: the handler outlived the teardown wait"),
-                       nUnansweredBefore + unanswered, 15000);
-        if (kind == "add") {
-            // Refused, so neither its row nor its picture stays.
-            TW_TRY_COMPARE(pictures(), nPictures, 15000);
-            QCOMPARE(rows(), nRows);
-        } else if (bDeletes) {
-            TW_TRY_COMPARE(stored(strStored), 0, 15000);
-        }
+        QSqlDatabase::removeDatabase("holder");
+        if (bHeld)
+            break;
+        QVERIFY2(nAttempt < 3, "the deletion never waited for the held database");
+        qInfo("attempt %d: the deletion did not wait for the held database; again", nAttempt);
     }
-    QSqlDatabase::removeDatabase("holder");
     pHold(nullptr);
 }
 
