@@ -50,7 +50,7 @@ void Notelink::stopReceiving()
     // Its receive thread ends with it; a message it fetched has been handed on. One the
     // service still holds for it is lost, as for a message sent while the program is not running.
     pClient.reset();
-    LOG4CXX_INFO(m_logger, "Notelink: receiving stopped, the application is about to quit");
+    LOG4CXX_INFO(m_logger, "Notelink: receiving stopped");
 }
 
 Notelink::~Notelink()
