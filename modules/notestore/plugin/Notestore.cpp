@@ -3,6 +3,7 @@
 #include "KNotestoreLog.h"
 #include "KStickerConfig.h"
 #include "KStickerService.h"
+#include "KUsageEventHelper.h"
 #include "ModuleEventRecord.h"
 
 #include <QBuffer>
@@ -14,8 +15,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <mutex>
 #include <vector>
 
 using notestore::KScopeLog;

@@ -8,17 +8,13 @@
 #include "BaseModule.h"
 #include "KEventPool.h"
 #include "KSticker.h"
-#include "KUsageEventHelper.h"
 #include "tw/repeatlog.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QtPlugin>
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 
 class KStickerService;
 namespace notestore {
