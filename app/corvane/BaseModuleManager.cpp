@@ -5,6 +5,7 @@
 
 #include <tw/paths.h>
 
+#include <QCoreApplication>
 #include <QPluginLoader>
 
 #include <log4cxx/logger.h>
@@ -81,15 +82,16 @@ void BaseModuleManager::initModules()
 
 void BaseModuleManager::releaseModules()
 {
-    // First no module hears or reaches another: a destructor that still emits goes nowhere.
-    for (BaseModule *pModule : qAsConst(m_lstModules)) {
-        if (m_pDispatcher) {
-            disconnect(pModule, nullptr, m_pDispatcher, nullptr);
-            m_pDispatcher->removeModule(pModule->name());
-        }
-    }
+    // In the order they were loaded: the model, loaded first, answers in its teardown through
+    // the modules loaded after it (the IoT bridge sends those answers before it goes). A module
+    // that is going hears nothing more, but what it says still reaches the others; what a
+    // module said to one already gone goes nowhere.
     while (!m_lstModules.isEmpty()) {
-        BaseModule *pModule = m_lstModules.takeLast();
+        // What is still queued for the dispatcher is delivered while its sender lives.
+        QCoreApplication::sendPostedEvents();
+        BaseModule *pModule = m_lstModules.takeFirst();
+        if (m_pDispatcher)
+            m_pDispatcher->removeModule(pModule->name());
         LOG4CXX_INFO(logger(), "release " << pModule->name().toStdString());
         delete pModule;
     }

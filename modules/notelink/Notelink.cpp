@@ -1,6 +1,8 @@
 #include "Notelink.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QThread>
 
 #include <chrono>
 
@@ -20,28 +22,69 @@ std::string logged(const QByteArray &text)
 Notelink::Notelink(QObject *parent)
     : BaseModule(parent), m_logger(log4cxx::Logger::getLogger("Notelink"))
 {
+    m_pSendClient = iot::Beaconlink::newInstance();
     m_pIotClient = iot::Beaconlink::newInstance();
     m_sendThread = std::thread([this] { sendLoop(); });
     m_pIotClient->subscribe(Channel, [this](const std::string &channel, const std::string &data) {
         OnIOTMsgArrive(channel, data);
     });
+    // Connected here, before any module's init(): the model's teardown then finds nothing more
+    // coming from the devices.
+    if (QCoreApplication *pApp = QCoreApplication::instance())
+        connect(pApp, &QCoreApplication::aboutToQuit, this, &Notelink::stopReceiving);
+}
+
+void Notelink::stopReceiving()
+{
+    std::shared_ptr<iot::Beaconlink> pClient;
+    {
+        std::lock_guard<std::mutex> lock(m_receiveMutex);
+        pClient.swap(m_pIotClient);
+    }
+    if (!pClient)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_bReceivingStopped = true;
+    }
+    // Its receive thread ends with it; a message it fetched has been handed on. One the
+    // service still holds for it is lost, as for a message sent while the program is not running.
+    pClient.reset();
+    LOG4CXX_INFO(m_logger, "Notelink: receiving stopped");
 }
 
 Notelink::~Notelink()
 {
+    // The receive thread calls into this object: it ends first. What it handed on is
+    // delivered while this module, its sender, still exists.
+    stopReceiving();
+    if (QThread::currentThread() == thread())
+        QCoreApplication::sendPostedEvents();
     // The model's last answers (refusals at teardown among them) get a short while to go out;
     // what still waits then is dropped, and a send in progress ends first.
+    int nSent = 0;
+    int nDropped = 0;
+    int nOtherDropped = 0;
     {
         std::unique_lock<std::mutex> lock(m_sendMutex);
         m_sendWake.wait_for(lock, std::chrono::milliseconds(TeardownSendMs),
                             [this] { return m_queSend.empty() && !m_bSendBusy; });
         m_bStopSending = true;
+        for (const KSend &send : m_queSend)
+            ++(send.bRefusal ? m_nRefusalsDropped : nOtherDropped);
         m_queSend.clear();
     }
     m_sendWake.notify_all();
     m_sendThread.join();
-    // The receive thread calls into this object: end it before the sender list goes.
-    m_pIotClient.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        nSent = m_nRefusalsSent;
+        nDropped = m_nRefusalsDropped;
+    }
+    LOG4CXX_INFO(m_logger, "Notelink teardown: " << nSent << " refusal(s) handed to the IoT service, " << nDropped
+                                                 << " refusal(s) and " << nOtherDropped << " other answer(s) dropped after "
+                                                 << TeardownSendMs << " ms");
+    m_pSendClient.reset();
 }
 
 QStringList Notelink::senders()
@@ -129,7 +172,9 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
         if (parts.size() >= 2) {
             const QByteArray target = parts.first().toUtf8();
             if (target.size() <= AddressLimit) {
-                sendToIot(parts.first(), eventJson);
+                const bool bRefusal = eventJson.value(QStringLiteral("Extra")).toObject()
+                                          .value(QStringLiteral("resultCode")).toInt(-1) == int(ModuleEvent::StateRefused);
+                sendToIot(parts.first(), eventJson, bRefusal);
             } else {
                 // No device has such an address: never cut, it would name another one.
                 std::uint64_t n = 0;
@@ -145,19 +190,24 @@ void Notelink::sltHandleEvent(QJsonObject eventJson)
     LOG4CXX_DEBUG(m_logger, "******Notelink::sltHandleEvent out ******");
 }
 
-void Notelink::sendToIot(const QString &target, const QJsonObject &event)
+void Notelink::sendToIot(const QString &target, const QJsonObject &event, bool bRefusal)
 {
     std::string data = QJsonDocument(event).toJson(QJsonDocument::Indented).toStdString();
     bool bDropped = false;
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
-        if (m_bStopSending)
+        if (m_bStopSending) {
+            if (bRefusal && m_bReceivingStopped)
+                ++m_nRefusalsDropped;
             return;
+        }
         if (int(m_queSend.size()) >= SendQueueLimit) {
+            if (m_queSend.front().bRefusal && m_bReceivingStopped)
+                ++m_nRefusalsDropped;
             m_queSend.pop_front();
             bDropped = true;
         }
-        m_queSend.emplace_back(target.toStdString(), std::move(data));
+        m_queSend.push_back(KSend{target.toStdString(), std::move(data), bRefusal});
     }
     m_sendWake.notify_one();
     std::uint64_t nDropped = 0;
@@ -172,13 +222,15 @@ void Notelink::sendLoop()
         m_sendWake.wait(lock, [this] { return m_bStopSending || !m_queSend.empty(); });
         if (m_bStopSending)
             return;
-        const std::pair<std::string, std::string> send = std::move(m_queSend.front());
+        const KSend send = std::move(m_queSend.front());
         m_queSend.pop_front();
         m_bSendBusy = true;
         lock.unlock();
-        // The result of the send is not used: nothing is retried.
-        m_pIotClient->sendMessage(send.first, send.second);
+        // Nothing is retried; at the end, refusals are counted as taken or dropped.
+        const bool bTaken = m_pSendClient->sendMessage(send.target, send.data);
         lock.lock();
+        if (send.bRefusal && m_bReceivingStopped)
+            ++(bTaken ? m_nRefusalsSent : m_nRefusalsDropped);
         m_bSendBusy = false;
         m_sendWake.notify_all();
     }

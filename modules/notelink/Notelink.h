@@ -46,6 +46,10 @@ public:
     explicit Notelink(QObject *parent = nullptr);
     ~Notelink() override;
 
+    // When the application is about to quit: the receiving client goes, so nothing more is
+    // taken; the answers still go out through the sending client until the module goes.
+    void stopReceiving();
+
     // The IoT client's callback; runs on the client's receive thread.
     void OnIOTMsgArrive(const std::string &channel, const std::string &data);
     void dispatcherEvent(QJsonObject event);
@@ -59,10 +63,15 @@ public slots:
 private:
     void rememberSender(const QString &strSenderID);
     // Queues the send for the sending thread; the oldest waiting send goes when too many wait.
-    void sendToIot(const QString &target, const QJsonObject &event);
+    void sendToIot(const QString &target, const QJsonObject &event, bool bRefusal = false);
     void sendLoop();
 
+    // Receives on its own thread; released when the application is about to quit.
+    std::mutex m_receiveMutex;
     std::shared_ptr<iot::Beaconlink> m_pIotClient;
+    // Sends, from the sending thread only: a client of its own, so that receiving can end
+    // before the last answers have gone.
+    std::shared_ptr<iot::Beaconlink> m_pSendClient;
     // Appended on the receive thread, read on the main thread.
     QMutex m_mutexSenderID;
     QStringList m_lstSenderID;
@@ -71,9 +80,19 @@ private:
 
     std::mutex m_sendMutex;
     std::condition_variable m_sendWake;
-    std::deque<std::pair<std::string, std::string>> m_queSend;
+    struct KSend
+    {
+        std::string target;
+        std::string data;
+        bool bRefusal = false;   // an "addStickerResult" with result code 6
+    };
+    std::deque<KSend> m_queSend;
     bool m_bStopSending = false;
     bool m_bSendBusy = false;
+    // Refusals the IoT service took, or that were dropped, since receiving stopped.
+    bool m_bReceivingStopped = false;
+    int m_nRefusalsSent = 0;
+    int m_nRefusalsDropped = 0;
     std::thread m_sendThread;
 
     // Lines a device can repeat at will: written once, then as a count.

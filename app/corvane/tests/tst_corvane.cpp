@@ -352,10 +352,11 @@ private slots:
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), code);
         QCOMPARE(inst.journal().filter(" deleted"),
-                 (QStringList{"Notelink deleted", "Notedeck deleted", "Notestore deleted"}));
+                 (QStringList{"Notestore deleted", "Notedeck deleted", "Notelink deleted"}));
         const QStringList teardown = inst.logLines().filter("fixture teardown of ");
         QCOMPARE(teardown.size(), 3);
-        QVERIFY2(teardown[0].endsWith("Notelink") && teardown[1].endsWith("Notedeck") && teardown[2].endsWith("Notestore"),
+        // In load order: the model first, while the modules its last answers go to are there.
+        QVERIFY2(teardown[0].endsWith("Notestore") && teardown[1].endsWith("Notedeck") && teardown[2].endsWith("Notelink"),
                  qPrintable(teardown.join('\n')));
     }
 

@@ -183,11 +183,12 @@ void TstCorvaneSuite::endsWithZero()
         const QByteArray line = "load " + QFile::encodeName(m_app.path()) + "/" + name + " ok";
         QVERIFY2(err.contains(line), err.right(4000).constData());
     }
-    // Every module was torn down by the program, the model last.
+    // Every module was torn down by the program in the order they were loaded: the model
+    // first, while the modules its last answers go to are still there.
     const QString log = logText();
     const int link = log.indexOf("release Notelink"), deck = log.indexOf("release Notedeck"),
               store = log.indexOf("release Notestore");
-    QVERIFY2(link >= 0 && link < deck && deck < store, qPrintable(log.right(2000)));
+    QVERIFY2(store >= 0 && store < deck && deck < link, qPrintable(log.right(2000)));
 }
 
 // As a launcher or the log-in starts it: no FONTCONFIG_FILE, no platform chosen. The labels

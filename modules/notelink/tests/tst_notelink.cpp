@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <testkit/Waits.h>
+
 #include <log4cxx/logmanager.h>
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/propertyconfigurator.h>
@@ -137,6 +139,8 @@ private slots:
     void repeatedLinesAreCounted_data();
     void repeatedLinesAreCounted();
     void moduleEndsCleanlyWhileMessagesArrive();
+    void teardownCountsLastAnswers_data();
+    void teardownCountsLastAnswers();
 
 private:
     IotcoredProcess m_service;
@@ -491,6 +495,47 @@ void TestNotelink::moduleEndsCleanlyWhileMessagesArrive()
     flood.join();
     // The service outlives the module and still answers.
     QVERIFY(device.send("{}"));
+}
+
+// Receiving has stopped (the application is about to quit); the model's last answers, five
+// refusals and one sticker result, go out when the module is released: all of them while the
+// service takes them, none while it is stopped (dropped after the 2 s limit, the send in
+// progress when its call gives up). The teardown line counts them either way.
+void TestNotelink::teardownCountsLastAnswers_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("service taking them") << false;
+    QTest::newRow("service stopped") << true;
+}
+
+void TestNotelink::teardownCountsLastAnswers()
+{
+    QFETCH(bool, stalled);
+    Device device("last");
+    QVERIFY(device.subscribed());
+    m_pModule->stopReceiving();
+    QVERIFY(logText().contains("Notelink: receiving stopped"));
+    const int nLogBefore = logText().size();
+    const pid_t service = pid_t(m_service.process().processId());
+    if (stalled)
+        ::kill(service, SIGSTOP);
+    for (int i = 0; i < 5; ++i)
+        m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
+                                              {"Extra", QJsonObject{{"resultCode", 6}, {"stickerData", "last;x"}}}});
+    m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
+                                          {"Extra", QJsonObject{{"resultCode", 2}, {"stickerData", "last;x"}}}});
+    m_pModule.reset();
+    if (stalled)
+        ::kill(service, SIGCONT);
+    const QString line = logText().mid(nLogBefore).split('\n').filter("Notelink teardown: ").value(0);
+    if (stalled) {
+        QCOMPARE(line, QStringLiteral("Notelink INFO Notelink teardown: 0 refusal(s) handed to the IoT service, "
+                                      "5 refusal(s) and 1 other answer(s) dropped after 2000 ms"));
+    } else {
+        QCOMPARE(line, QStringLiteral("Notelink INFO Notelink teardown: 5 refusal(s) handed to the IoT service, "
+                                      "0 refusal(s) and 0 other answer(s) dropped after 2000 ms"));
+        TW_TRY_COMPARE(device.received().size(), 6, 10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNotelink)

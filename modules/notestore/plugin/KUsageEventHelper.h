@@ -15,7 +15,8 @@ public:
     void reportViewSubject(const QString &subject);
     void reportSelectSubject(const QString &subject);
     // Ends the reporter now, dropping what waits: at teardown, before the program's main
-    // returns. A later report starts a new one.
+    // returns. No reporter is made again in this process: a later event is dropped, and the
+    // log counts them.
     static void endReporter();
 
     // "url" and "secret" of section "BuryingPoint" in "buryingpoint.json"; when the file cannot
@@ -26,4 +27,9 @@ public:
 
     // The usage id of a subject name ("" when none of the six subjects is in it).
     static QString subjectUsageId(const QString &subject, bool bSelect);
+
+private:
+    // A test seam: holds a usage event's handler before it reaches the reporter, for as long as
+    // the function set through the plug-in's notestoreHoldUsageEvents() returns.
+    static void holdForTest();
 };

@@ -3,6 +3,7 @@
 #include "KNotestoreLog.h"
 #include "KStickerConfig.h"
 #include "KStickerService.h"
+#include "KUsageEventHelper.h"
 #include "ModuleEventRecord.h"
 
 #include <QBuffer>
@@ -14,6 +15,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
 
 using notestore::KScopeLog;
 
@@ -77,47 +84,374 @@ ModuleEventRecord answer(const char *action)
 
 } // namespace
 
-Notestore::Notestore(QObject *parent) : BaseModule(parent)
+namespace notestore {
+
+// An "addSticker" the model took: it ends with exactly one of a row or a refusal. Teardown
+// refuses one still running when its wait ends; the handler then writes no row.
+struct KAddClaim
+{
+    enum State { Running, Storing, Done, Refused };
+    explicit KAddClaim(const QJsonObject &json) : event(json) {}
+    std::atomic<int> state{Running};
+    const QJsonObject event;
+};
+
+struct KModuleShared
+{
+    // Left to a handler still running after the teardown wait; goes with the process then.
+    KStickerService *pService = nullptr;
+    KUsageEventHelper usageEvents;
+    std::atomic<bool> bClosing{false};
+    std::atomic<int> nStored{0};
+    std::atomic<int> nRefused{0};       // refusals handed on while teardown runs
+    std::atomic<int> nDroppedAdds{0};   // waiting "addSticker" events teardown dropped
+
+    // The way out, while the module lives. Recursive: an answer handed on may bring an event
+    // back to the module on the same thread.
+    std::recursive_mutex mutexOut;
+    Notestore *pModule = nullptr;
+    KEventPool *pPool = nullptr;
+    QList<QJsonObject> lstRefusals;   // made on the module's thread, handed on after the delivery
+
+    std::mutex mutexAdds;
+    std::condition_variable addsChanged;
+    std::vector<std::shared_ptr<KAddClaim>> vecAdds;
+
+    tw::log::RepeatedLine logTooLarge;
+    std::mutex logMutex;
+    std::map<QString, tw::log::RepeatedLine> mapLogUndecodable;   // by reason, a fixed few
+};
+
+} // namespace notestore
+
+using notestore::KAddClaim;
+using notestore::KModuleShared;
+
+namespace {
+
+QJsonObject refusalFor(const QJsonObject &eventJson)
+{
+    ModuleEventRecord record = answer(ModuleEvent::AddStickerResult);
+    record.insertExtra(QStringLiteral("resultCode"), int(ModuleEvent::StateRefused));
+    record.insertExtra(QStringLiteral("stickerName"), QString());
+    record.insertExtra(QStringLiteral("stickerData"),
+                       eventJson.value(QStringLiteral("Extra")).toObject().value(QStringLiteral("stickerData")).toString());
+    return record.toJson();
+}
+
+// Hands an answer to the other modules; nothing once the module is gone.
+bool sendAnswer(KModuleShared &shared, const QJsonObject &json)
+{
+    std::lock_guard<std::recursive_mutex> lock(shared.mutexOut);
+    if (!shared.pModule) {
+        // At most one per event thread, once.
+        LOG4CXX_INFO(notestore::logger(), "Notestore: " << json.value(QStringLiteral("Action")).toString().toStdString()
+                                                        << " not answered: the handler outlived the teardown wait");
+        return false;
+    }
+    shared.pModule->dispatcherEvent(json);
+    return true;
+}
+
+void sendRefusal(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    std::lock_guard<std::recursive_mutex> lock(shared.mutexOut);
+    if (sendAnswer(shared, refusalFor(eventJson)) && shared.bClosing)
+        ++shared.nRefused;
+}
+
+// Kept for the module's thread to hand on: the event's delivery must not be re-entered.
+void keepRefusal(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    std::lock_guard<std::recursive_mutex> lock(shared.mutexOut);
+    shared.lstRefusals.append(eventJson);
+}
+
+void endClaim(KModuleShared &shared, const std::shared_ptr<KAddClaim> &pClaim)
+{
+    if (!pClaim)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutexAdds);
+        int nState = pClaim->state;
+        while (nState != KAddClaim::Refused && !pClaim->state.compare_exchange_weak(nState, KAddClaim::Done)) {}
+        shared.vecAdds.erase(std::remove(shared.vecAdds.begin(), shared.vecAdds.end(), pClaim), shared.vecAdds.end());
+    }
+    shared.addsChanged.notify_all();
+}
+
+bool handleAdd(KModuleShared &shared, const QJsonObject &eventJson, const KBudgetTicket &ticket,
+               const std::shared_ptr<KAddClaim> &pClaim)
+{
+    KScopeLog scope("Notestore::addSticker");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    const QString strData = eventJson.value(QStringLiteral("Data")).toString();
+    KStickerPicture picture;
+    QString strReason;
+    if (!KStickerService::decodeStickerPicture(strData, &picture, &strReason)) {
+        // Like any event the model cannot handle: nothing stored, no answer.
+        std::uint64_t n = 0;
+        bool bWrite = false;
+        {
+            std::lock_guard<std::mutex> lock(shared.logMutex);
+            bWrite = shared.mapLogUndecodable[strReason].occur(&n);
+        }
+        if (bWrite)
+            LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
+                                                                     << strData.size() << " (" << n << " so far)");
+        return false;
+    }
+    // Answered as refused by teardown meanwhile: nothing is written.
+    if (pClaim && pClaim->state == KAddClaim::Refused)
+        return false;
+    // A decoded picture keeps its share of the budget until its last copy goes (after upload).
+    picture.image = KEventPool::holdWhileAlive(picture.image, ticket);
+    KLesson lesson;
+    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
+    lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
+    std::function<bool()> fnMayStore;
+    if (pClaim) {
+        fnMayStore = [pClaim] {
+            int nRunning = KAddClaim::Running;
+            return pClaim->state.compare_exchange_strong(nRunning, KAddClaim::Storing);
+        };
+    }
+    const KSticker sticker = shared.pService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString(),
+                                                  fnMayStore);
+    if (sticker.state() < 0)
+        return false;
+    if (shared.bClosing && sticker.state() == 0)
+        ++shared.nStored;
+    return true;
+}
+
+bool handleReadd(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    KScopeLog scope("Notestore::readdSticker");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    const KSticker sticker = shared.pService->add(extra.value(QStringLiteral("stickerName")).toString());
+    ModuleEventRecord record = answer(ModuleEvent::AddStickerResult);
+    record.insertExtra(QStringLiteral("resultCode"), sticker.state());
+    record.insertExtra(QStringLiteral("stickerName"), sticker.stickerName());
+    sendAnswer(shared, record.toJson());
+    return true;
+}
+
+bool handleRemove(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    KScopeLog scope("Notestore::remove");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    const QString strName = extra.value(QStringLiteral("stickerName")).toString();
+    // The server's deletion request lists names separated by ",": such a name, or none, would
+    // delete other stickers there.
+    if (!KStickerService::isDeletableName(strName)) {
+        LOG4CXX_WARN(notestore::logger(), "deleteSticker refused: sticker name is empty or contains \",\": \""
+                                              << notestore::outsideText(strName) << "\"");
+        return false;
+    }
+    const bool bRemoved = shared.pService->removeDb(strName);
+    ModuleEventRecord record = answer(ModuleEvent::DeleteStickerResult);
+    record.insertExtra(QStringLiteral("resultCode"), bRemoved ? int(ModuleEvent::DeleteDone) : int(ModuleEvent::DeleteFailed));
+    record.insertExtra(QStringLiteral("stickerName"), strName);
+    sendAnswer(shared, record.toJson());
+    shared.pService->removeToServer(strName);
+    return bRemoved;
+}
+
+bool handleCount(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    KScopeLog scope("Notestore::getStickerCount");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    KLesson lesson;
+    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
+    const int nCount = shared.pService->getSticker(lesson);
+    ModuleEventRecord record = answer(ModuleEvent::GetStickerCountResult);
+    record.insertExtra(QStringLiteral("lessonId"), lesson.id());
+    record.insertExtra(QStringLiteral("stickerCount"), nCount);
+    sendAnswer(shared, record.toJson());
+    return true;
+}
+
+bool handleList(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    KScopeLog scope("Notestore::getSticker");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    KLesson lesson;
+    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
+    QList<KSticker> stickers;
+    shared.pService->getSticker(lesson, &stickers);
+    QJsonArray list;
+    for (const KSticker &sticker : stickers) {
+        const QJsonObject json = sticker.toJson();
+        if (!json.isEmpty())
+            list.append(json);
+    }
+    ModuleEventRecord record = answer(ModuleEvent::GetStickerResult);
+    record.insertExtra(QStringLiteral("stickerList"), list);
+    sendAnswer(shared, record.toJson());
+    return true;
+}
+
+bool handleLessons(KModuleShared &shared)
+{
+    KScopeLog scope("Notestore::getLessonInfo");
+    QJsonArray list;
+    for (const KLesson &lesson : shared.pService->getLessonInfo()) {
+        const QJsonObject json = lesson.toJson();
+        if (!json.isEmpty())
+            list.append(json);
+    }
+    ModuleEventRecord record = answer(ModuleEvent::GetLessonResult);
+    record.insertExtra(QStringLiteral("lessonList"), list);
+    sendAnswer(shared, record.toJson());
+    return true;
+}
+
+bool handlePoints(KModuleShared &shared, const QJsonObject &eventJson)
+{
+    KScopeLog scope("Notestore::handlePoints");
+    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
+    if (eventJson.isEmpty() || extra.isEmpty())
+        return false;
+    const QString strType = extra.value(QStringLiteral("type")).toString();
+    const QString strValue = extra.value(QStringLiteral("value")).toString();
+    if (strType == QLatin1String("BuryingPoint"))
+        shared.usageEvents.report(strValue);
+    else if (strType == QLatin1String("viewsubject"))
+        shared.usageEvents.reportViewSubject(strValue);
+    else if (strType == QLatin1String("selectsubject"))
+        shared.usageEvents.reportSelectSubject(strValue);
+    else
+        return false;
+    return true;
+}
+
+void operate(KModuleShared &shared, const QJsonObject &eventJson, const KBudgetTicket &ticket,
+             const std::shared_ptr<KAddClaim> &pClaim)
+{
+    KScopeLog scope("Notestore::operateEvent");
+    if (eventJson.isEmpty())
+        return;
+    if (eventJson.value(QStringLiteral("Category")).toString() != QLatin1String(ModuleEvent::Category))
+        return;
+    const QString strAction = eventJson.value(QStringLiteral("Action")).toString();
+    if (strAction == QLatin1String(ModuleEvent::GetLesson))
+        handleLessons(shared);
+    else if (strAction == QLatin1String(ModuleEvent::AddSticker))
+        handleAdd(shared, eventJson, ticket, pClaim);
+    else if (strAction == QLatin1String(ModuleEvent::ReAddSticker))
+        handleReadd(shared, eventJson);
+    else if (strAction == QLatin1String(ModuleEvent::GetSticker))
+        handleList(shared, eventJson);
+    else if (strAction == QLatin1String(ModuleEvent::GetStickerCount))
+        handleCount(shared, eventJson);
+    else if (strAction == QLatin1String(ModuleEvent::DeleteSticker))
+        handleRemove(shared, eventJson);
+    else if (strAction == QLatin1String(ModuleEvent::BuryingPoints))
+        handlePoints(shared, eventJson);
+}
+
+} // namespace
+
+Notestore::Notestore(QObject *parent) : BaseModule(parent), m_pShared(std::make_shared<KModuleShared>())
 {
     KScopeLog scope("Notestore::Notestore");
-    m_pStickerService = new KStickerService;
-    connect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
+    m_pShared->pService = new KStickerService;
+    connect(m_pShared->pService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
     m_pPool.reset(new KEventPool(poolLimits()));
+    m_pShared->pModule = this;
+    m_pShared->pPool = m_pPool.get();
     const KEventPool::Limits limits = m_pPool->limits();
     LOG4CXX_INFO(notestore::logger(), "Notestore: " << limits.nThreads << " event threads, picture budget "
                                                     << limits.nBudgetBytes << " bytes, queue " << limits.nQueueLimit);
+}
+
+void Notestore::init()
+{
     // While the other modules are still connected, so that the last answers reach them.
     if (QCoreApplication *pApp = QCoreApplication::instance())
-        connect(pApp, &QCoreApplication::aboutToQuit, this, &Notestore::tearDown);
+        connect(pApp, &QCoreApplication::aboutToQuit, this, &Notestore::tearDown, Qt::UniqueConnection);
 }
 
 Notestore::~Notestore()
 {
     KScopeLog scope("Notestore::~Notestore");
-    disconnect(m_pStickerService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
+    KStickerService *pService = m_pShared->pService;
+    disconnect(pService, &KStickerService::sigOutOssServerResult, this, &Notestore::sltSendOssServerResult);
     const QElapsedTimer started = tearDown();
     const int nWaitMs = m_nTeardownWaitMs;
-    const int nRunning = m_pPool->waitForRunning(int(qMax<qint64>(0, nWaitMs - started.elapsed())));
-    LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_pClosing->nStored << " sticker(s) stored for the next start, "
-                                                             << m_nRefusedAtTeardown << " waiting sticker(s) answered as refused, "
+    const bool bMainThread = QThread::currentThread() == thread();
+    int nRunning = 0;
+    for (;;) {
+        const qint64 nLeftMs = nWaitMs - started.elapsed();
+        nRunning = m_pPool->waitForRunning(int(qBound<qint64>(0, nLeftMs, 50)));
+        // Their answers reach the other modules through this thread's queue.
+        if (bMainThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        flushRefusals();
+        if (nRunning == 0 || nLeftMs <= 0)
+            break;
+    }
+    // A sticker still being handled now is answered as refused, and its handler writes no row
+    // afterwards; one whose row is being committed is waited for a little.
+    std::vector<std::shared_ptr<KAddClaim>> vecStoring;
+    {
+        std::lock_guard<std::mutex> lock(m_pShared->mutexAdds);
+        for (const std::shared_ptr<KAddClaim> &pClaim : m_pShared->vecAdds) {
+            int nState = KAddClaim::Running;
+            if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused))
+                keepRefusal(*m_pShared, pClaim->event);
+            else if (nState == KAddClaim::Storing)
+                vecStoring.push_back(pClaim);
+        }
+    }
+    flushRefusals();
+    {
+        std::unique_lock<std::mutex> lock(m_pShared->mutexAdds);
+        m_pShared->addsChanged.wait_for(lock, std::chrono::milliseconds(kServiceThreadsWaitMs), [&vecStoring] {
+            return std::all_of(vecStoring.begin(), vecStoring.end(),
+                               [](const std::shared_ptr<KAddClaim> &p) { return p->state != KAddClaim::Storing; });
+        });
+    }
+    // What was answered goes out while this module still exists (the answers name it as their
+    // sender); then the way out is switched off for a handler that runs on.
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_pShared->mutexOut);
+        m_pShared->pModule = nullptr;
+        m_pShared->pPool = nullptr;
+    }
+    if (bMainThread)
+        QCoreApplication::sendPostedEvents();
+    LOG4CXX_INFO(notestore::logger(), "Notestore teardown: " << m_pShared->nStored << " sticker(s) stored for the next start, "
+                                                             << m_pShared->nRefused << " waiting sticker(s) answered as refused, "
                                                              << m_nDroppedAtTeardown << " other waiting event(s) dropped");
     // Before the program's main returns, while the reporter's HTTP client still works.
     KUsageEventHelper::endReporter();
     if (nRunning > 0) {
         // Deleting the service under a running handler would crash the ending process: it is
-        // left to the handler, with its pointer, and goes with the process.
+        // left to the handler, in the state it shares, and goes with the process.
         LOG4CXX_WARN(notestore::logger(), "Notestore: " << nRunning << " event handler(s) still running after " << nWaitMs
                                                         << " ms at teardown; the sticker service is left to them");
         // Its own threads end now all the same, within a bound (the upload may wait on the
         // database lock the handler holds): none should run on once the process's static
         // objects, the loggers among them, are being destroyed.
-        if (!m_pStickerService->stopThreads(kServiceThreadsWaitMs))
+        if (!pService->stopThreads(kServiceThreadsWaitMs))
             LOG4CXX_WARN(notestore::logger(), "Notestore: the sticker service's threads still run after "
                                                   << kServiceThreadsWaitMs << " ms more");
         return;
     }
-    delete m_pStickerService;
-    m_pStickerService = nullptr;
+    m_pShared->pService = nullptr;
+    delete pService;
 }
 
 QElapsedTimer Notestore::tearDown()
@@ -130,8 +464,8 @@ QElapsedTimer Notestore::tearDown()
     // state). Within the wait, the events already taken are still handled: a waiting sticker
     // is stored (file and row in state 0, sent at the next start) once its picture fits.
     m_pPool->closeIntake();
-    m_pClosing->bClosing = true;
-    m_pStickerService->requestStop();
+    m_pShared->bClosing = true;
+    m_pShared->pService->requestStop();
     // Read when the end comes, once: the destructor's wait is the rest of the same time.
     m_nTeardownWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
     const int nWaitMs = m_nTeardownWaitMs;
@@ -143,14 +477,30 @@ QElapsedTimer Notestore::tearDown()
         // Answers of the handlers reach the other modules through this thread's queue.
         if (bMainThread)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        flushRefusals();
     }
     // What the wait left is answered, not dropped without a word.
-    const int nRefusedBefore = m_nRefusedAtTeardown;
+    const int nDroppedAddsBefore = m_pShared->nDroppedAdds;
     m_nDroppedAtTeardown = m_pPool->stopTaking();
-    m_nDroppedAtTeardown -= m_nRefusedAtTeardown - nRefusedBefore;
+    m_nDroppedAtTeardown -= m_pShared->nDroppedAdds - nDroppedAddsBefore;
     if (bMainThread)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    flushRefusals();
     return m_teardownStarted;
+}
+
+void Notestore::flushRefusals()
+{
+    for (;;) {
+        QJsonObject eventJson;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_pShared->mutexOut);
+            if (m_pShared->lstRefusals.isEmpty())
+                return;
+            eventJson = m_pShared->lstRefusals.takeFirst();
+        }
+        sendRefusal(*m_pShared, eventJson);
+    }
 }
 
 QString Notestore::eventLogText(const QJsonObject &eventJson)
@@ -169,32 +519,51 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
     const bool bAddSticker = eventJson.value(QStringLiteral("Category")).toString() == QLatin1String(ModuleEvent::Category)
         && eventJson.value(QStringLiteral("Action")).toString() == QLatin1String(ModuleEvent::AddSticker);
 
+    // The handlers hold the shared state, never the module: one may outlive it.
+    const std::shared_ptr<KModuleShared> pShared = m_pShared;
+    std::shared_ptr<KAddClaim> pClaim;
+    if (bAddSticker)
+        pClaim = std::make_shared<KAddClaim>(eventJson);
     KEventPool::Job job;
     job.bAlwaysTake = eventSource() == QLatin1String(kTeacherModule);
-    job.fnRun = [this, eventJson, bAddSticker](const KBudgetTicket &ticket) {
+    job.fnRun = [pShared, eventJson, bAddSticker, pClaim](const KBudgetTicket &ticket) {
         // Written first thing on the worker: reading a picture's text to cut it would hold up
         // the main thread.
         LOG4CXX_INFO(notestore::logger(), "model handle event: " << eventLogText(eventJson).toStdString());
-        if (bAddSticker)
-            LOG4CXX_INFO(notestore::logger(), "picture bytes in flight: " << m_pPool->bytesInFlight() << " of "
-                                                                          << m_pPool->limits().nBudgetBytes);
-        operateEvent(eventJson, ticket);
+        if (bAddSticker) {
+            std::lock_guard<std::recursive_mutex> lock(pShared->mutexOut);
+            if (pShared->pPool)
+                LOG4CXX_INFO(notestore::logger(), "picture bytes in flight: " << pShared->pPool->bytesInFlight() << " of "
+                                                                              << pShared->pPool->limits().nBudgetBytes);
+        }
+        operate(*pShared, eventJson, ticket, pClaim);
+        endClaim(*pShared, pClaim);
     };
     if (bAddSticker) {
         // The picture's text, held as UTF-16 while the event waits.
         job.nDataBytes = 2 * qint64(eventJson.value(QStringLiteral("Data")).toString().size());
         job.fnMeasure = [eventJson] { return pictureBytes(eventJson.value(QStringLiteral("Data")).toString()); };
-        job.fnTooLarge = [this, eventJson](qint64 nBytes) {
+        const qint64 nBudgetBytes = m_pPool->limits().nBudgetBytes;
+        job.fnTooLarge = [pShared, pClaim, nBudgetBytes](qint64 nBytes) {
             std::uint64_t n = 0;
-            if (m_logTooLarge.occur(&n))
+            if (pShared->logTooLarge.occur(&n))
                 LOG4CXX_WARN(notestore::logger(), "addSticker refused: picture needs " << nBytes << " bytes, budget "
-                                                      << m_pPool->limits().nBudgetBytes << " (" << n << " so far)");
-            refuseSticker(eventJson);
+                                                      << nBudgetBytes << " (" << n << " so far)");
+            int nState = KAddClaim::Running;
+            if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused))
+                sendRefusal(*pShared, pClaim->event);
+            endClaim(*pShared, pClaim);
         };
-        job.fnDropped = [this, eventJson] {
-            ++m_nRefusedAtTeardown;
-            refuseSticker(eventJson);
+        // On this thread, from teardown.
+        job.fnDropped = [pShared, pClaim] {
+            ++pShared->nDroppedAdds;
+            int nState = KAddClaim::Running;
+            if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused))
+                keepRefusal(*pShared, pClaim->event);
+            endClaim(*pShared, pClaim);
         };
+        std::lock_guard<std::mutex> lock(m_pShared->mutexAdds);
+        m_pShared->vecAdds.push_back(pClaim);
     }
     const KEventPool::Admission admission = m_pPool->submit(std::move(job));
     if (admission == KEventPool::Admission::Taken)
@@ -206,11 +575,14 @@ void Notestore::sltHandleEvent(QJsonObject eventJson)
                                               << ", action " << notestore::outsideText(eventJson.value(QStringLiteral("Action")).toString())
                                               << " (" << nRefused << " so far)");
     if (bAddSticker) {
-        if (admission == KEventPool::Admission::Stopped)
-            ++m_nRefusedAtTeardown;
+        int nState = KAddClaim::Running;
+        if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused))
+            keepRefusal(*m_pShared, eventJson);
+        endClaim(*m_pShared, pClaim);
         // After this delivery: the answer must not re-enter the dispatcher that is handing
-        // this event over.
-        QMetaObject::invokeMethod(this, [this, eventJson] { refuseSticker(eventJson); }, Qt::QueuedConnection);
+        // this event over. While teardown runs, teardown hands it on (the event loop has ended).
+        if (!m_pShared->bClosing)
+            QMetaObject::invokeMethod(this, [this] { flushRefusals(); }, Qt::QueuedConnection);
     }
 }
 
@@ -239,181 +611,44 @@ qint64 Notestore::pictureBytes(const QString &strData)
     return nEncoded;
 }
 
-void Notestore::refuseSticker(const QJsonObject &eventJson)
-{
-    ModuleEventRecord record = answer(ModuleEvent::AddStickerResult);
-    record.insertExtra(QStringLiteral("resultCode"), int(ModuleEvent::StateRefused));
-    record.insertExtra(QStringLiteral("stickerName"), QString());
-    record.insertExtra(QStringLiteral("stickerData"),
-                       eventJson.value(QStringLiteral("Extra")).toObject().value(QStringLiteral("stickerData")).toString());
-    dispatcherEvent(record.toJson());
-}
-
 void Notestore::operateEvent(const QJsonObject &eventJson, const KBudgetTicket &ticket)
 {
-    KScopeLog scope("Notestore::operateEvent");
-    if (eventJson.isEmpty())
-        return;
-    if (eventJson.value(QStringLiteral("Category")).toString() != QLatin1String(ModuleEvent::Category))
-        return;
-    const QString strAction = eventJson.value(QStringLiteral("Action")).toString();
-    if (strAction == QLatin1String(ModuleEvent::GetLesson))
-        getLessonInfo();
-    else if (strAction == QLatin1String(ModuleEvent::AddSticker))
-        addSticker(eventJson, ticket);
-    else if (strAction == QLatin1String(ModuleEvent::ReAddSticker))
-        readdSticker(eventJson);
-    else if (strAction == QLatin1String(ModuleEvent::GetSticker))
-        getSticker(eventJson);
-    else if (strAction == QLatin1String(ModuleEvent::GetStickerCount))
-        getStickerCount(eventJson);
-    else if (strAction == QLatin1String(ModuleEvent::DeleteSticker))
-        remove(eventJson);
-    else if (strAction == QLatin1String(ModuleEvent::BuryingPoints))
-        handlePoints(eventJson);
+    operate(*m_pShared, eventJson, ticket, nullptr);
 }
 
 bool Notestore::addSticker(const QJsonObject &eventJson, const KBudgetTicket &ticket)
 {
-    KScopeLog scope("Notestore::addSticker");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    const std::shared_ptr<KClosing> pClosing = m_pClosing;
-    const QString strData = eventJson.value(QStringLiteral("Data")).toString();
-    KStickerPicture picture;
-    QString strReason;
-    if (!KStickerService::decodeStickerPicture(strData, &picture, &strReason)) {
-        // Like any event the model cannot handle: nothing stored, no answer.
-        std::uint64_t n = 0;
-        bool bWrite = false;
-        {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            bWrite = m_mapLogUndecodable[strReason].occur(&n);
-        }
-        if (bWrite)
-            LOG4CXX_WARN(notestore::logger(), "addSticker refused: " << strReason.toStdString() << ", data length "
-                                                                     << strData.size() << " (" << n << " so far)");
-        return false;
-    }
-    // A decoded picture keeps its share of the budget until its last copy goes (after upload).
-    picture.image = KEventPool::holdWhileAlive(picture.image, ticket);
-    KLesson lesson;
-    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
-    lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
-    const KSticker sticker = m_pStickerService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString());
-    if (pClosing->bClosing && sticker.state() == 0)
-        ++pClosing->nStored;
-    return true;
+    return handleAdd(*m_pShared, eventJson, ticket, nullptr);
 }
 
 bool Notestore::readdSticker(const QJsonObject &eventJson)
 {
-    KScopeLog scope("Notestore::readdSticker");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    const KSticker sticker = m_pStickerService->add(extra.value(QStringLiteral("stickerName")).toString());
-    ModuleEventRecord record = answer(ModuleEvent::AddStickerResult);
-    record.insertExtra(QStringLiteral("resultCode"), sticker.state());
-    record.insertExtra(QStringLiteral("stickerName"), sticker.stickerName());
-    dispatcherEvent(record.toJson());
-    return true;
+    return handleReadd(*m_pShared, eventJson);
 }
 
 bool Notestore::remove(const QJsonObject &eventJson)
 {
-    KScopeLog scope("Notestore::remove");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    const QString strName = extra.value(QStringLiteral("stickerName")).toString();
-    // The server's deletion request lists names separated by ",": such a name, or none, would
-    // delete other stickers there.
-    if (!KStickerService::isDeletableName(strName)) {
-        LOG4CXX_WARN(notestore::logger(), "deleteSticker refused: sticker name is empty or contains \",\": \""
-                                              << notestore::outsideText(strName) << "\"");
-        return false;
-    }
-    const bool bRemoved = m_pStickerService->removeDb(strName);
-    ModuleEventRecord record = answer(ModuleEvent::DeleteStickerResult);
-    record.insertExtra(QStringLiteral("resultCode"), bRemoved ? int(ModuleEvent::DeleteDone) : int(ModuleEvent::DeleteFailed));
-    record.insertExtra(QStringLiteral("stickerName"), strName);
-    dispatcherEvent(record.toJson());
-    m_pStickerService->removeToServer(strName);
-    return bRemoved;
+    return handleRemove(*m_pShared, eventJson);
 }
 
 bool Notestore::getStickerCount(const QJsonObject &eventJson)
 {
-    KScopeLog scope("Notestore::getStickerCount");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    KLesson lesson;
-    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
-    const int nCount = m_pStickerService->getSticker(lesson);
-    ModuleEventRecord record = answer(ModuleEvent::GetStickerCountResult);
-    record.insertExtra(QStringLiteral("lessonId"), lesson.id());
-    record.insertExtra(QStringLiteral("stickerCount"), nCount);
-    dispatcherEvent(record.toJson());
-    return true;
+    return handleCount(*m_pShared, eventJson);
 }
 
 bool Notestore::getSticker(const QJsonObject &eventJson)
 {
-    KScopeLog scope("Notestore::getSticker");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    KLesson lesson;
-    lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
-    QList<KSticker> stickers;
-    m_pStickerService->getSticker(lesson, &stickers);
-    QJsonArray list;
-    for (const KSticker &sticker : stickers) {
-        const QJsonObject json = sticker.toJson();
-        if (!json.isEmpty())
-            list.append(json);
-    }
-    ModuleEventRecord record = answer(ModuleEvent::GetStickerResult);
-    record.insertExtra(QStringLiteral("stickerList"), list);
-    dispatcherEvent(record.toJson());
-    return true;
+    return handleList(*m_pShared, eventJson);
 }
 
 bool Notestore::getLessonInfo()
 {
-    KScopeLog scope("Notestore::getLessonInfo");
-    QJsonArray list;
-    for (const KLesson &lesson : m_pStickerService->getLessonInfo()) {
-        const QJsonObject json = lesson.toJson();
-        if (!json.isEmpty())
-            list.append(json);
-    }
-    ModuleEventRecord record = answer(ModuleEvent::GetLessonResult);
-    record.insertExtra(QStringLiteral("lessonList"), list);
-    dispatcherEvent(record.toJson());
-    return true;
+    return handleLessons(*m_pShared);
 }
 
 bool Notestore::handlePoints(const QJsonObject &eventJson)
 {
-    KScopeLog scope("Notestore::handlePoints");
-    const QJsonObject extra = eventJson.value(QStringLiteral("Extra")).toObject();
-    if (eventJson.isEmpty() || extra.isEmpty())
-        return false;
-    const QString strType = extra.value(QStringLiteral("type")).toString();
-    const QString strValue = extra.value(QStringLiteral("value")).toString();
-    if (strType == QLatin1String("BuryingPoint"))
-        m_usageEventHelper.report(strValue);
-    else if (strType == QLatin1String("viewsubject"))
-        m_usageEventHelper.reportViewSubject(strValue);
-    else if (strType == QLatin1String("selectsubject"))
-        m_usageEventHelper.reportSelectSubject(strValue);
-    else
-        return false;
-    return true;
+    return ::handlePoints(*m_pShared, eventJson);
 }
 
 void Notestore::dispatcherEvent(const QJsonObject &json)

@@ -8,19 +8,18 @@
 #include "BaseModule.h"
 #include "KEventPool.h"
 #include "KSticker.h"
-#include "KUsageEventHelper.h"
 #include "tw/repeatlog.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QtPlugin>
 
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 
 class KStickerService;
+namespace notestore {
+struct KModuleShared;
+}
 
 class Notestore : public BaseModule
 {
@@ -35,6 +34,10 @@ class Notestore : public BaseModule
 public:
     explicit Notestore(QObject *parent = nullptr);
     ~Notestore() override;
+
+    // Teardown is tied to the application's end here, after every module's constructor: the
+    // bridges stop receiving before the model's teardown wait begins.
+    void init() override;
 
     void operateEvent(const QJsonObject &eventJson, const KBudgetTicket &ticket = KBudgetTicket());
     bool addSticker(const QJsonObject &eventJson, const KBudgetTicket &ticket = KBudgetTicket());
@@ -63,31 +66,19 @@ public slots:
     void sltSendOssServerResult(KSticker stick);
 
 private:
-    // Answers an "addSticker" that is not taken: nothing is stored.
-    void refuseSticker(const QJsonObject &eventJson);
     // Once, when the application is about to quit (or at the latest in the destructor): takes
     // no further event, ends the transfers and, within the teardown wait, stores the stickers
     // that wait; those it cannot are answered as refused. When it started.
     QElapsedTimer tearDown();
+    // On the module's thread: hands the refusals made meanwhile to the other modules.
+    void flushRefusals();
 
-    KStickerService *m_pStickerService = nullptr;
-    KUsageEventHelper m_usageEventHelper;
+    // What the handlers use (the service, the counters, the way out): a handler that outlives
+    // the teardown wait keeps it after the module is gone, with the way out switched off.
+    std::shared_ptr<notestore::KModuleShared> m_pShared;
     std::unique_ptr<KEventPool> m_pPool;
     QElapsedTimer m_teardownStarted;
     int m_nTeardownWaitMs = 0;   // read by tearDown()
-    // Shared with the handlers: one that outlives the teardown wait still counts here, after
-    // the module itself is gone.
-    struct KClosing
-    {
-        std::atomic<bool> bClosing{false};
-        std::atomic<int> nStored{0};
-    };
-    std::shared_ptr<KClosing> m_pClosing = std::make_shared<KClosing>();
-    int m_nRefusedAtTeardown = 0;
     int m_nDroppedAtTeardown = 0;
-    // Refusals that devices can cause over and over: written once, then as a count.
-    tw::log::RepeatedLine m_logTooLarge;
     tw::log::RepeatedLine m_logRefusedEvent;
-    std::mutex m_logMutex;
-    std::map<QString, tw::log::RepeatedLine> m_mapLogUndecodable;   // by reason, a fixed few
 };

@@ -300,13 +300,39 @@ bool KDBOperator::lockedExecute(const QString &statement, const QList<QVariantLi
     return executeSQL(kConnection, statement, values);
 }
 
+namespace {
+
+const QString &insertStickerStatement()
+{
+    static const QString statement = QStringLiteral(
+        "insert into t_sticker (name, path, extension, lessonName, lessonId, state, createDate, "
+        "ossUrl, ossPoint) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return statement;
+}
+
+QList<QVariantList> insertStickerValues(const KSticker &sticker)
+{
+    return {{sticker.stickerName()}, {sticker.stickerPath()}, {sticker.extension()}, {sticker.lessonName()},
+            {sticker.lessonId()}, {sticker.state()}, {sticker.createDate()}, {sticker.ossUrl()}, {sticker.ossPoint()}};
+}
+
+} // namespace
+
 bool KDBOperator::insertSticker(const KSticker &sticker)
 {
-    return lockedExecute(
-        QStringLiteral("insert into t_sticker (name, path, extension, lessonName, lessonId, state, createDate, "
-                       "ossUrl, ossPoint) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {{sticker.stickerName()}, {sticker.stickerPath()}, {sticker.extension()}, {sticker.lessonName()},
-         {sticker.lessonId()}, {sticker.state()}, {sticker.createDate()}, {sticker.ossUrl()}, {sticker.ossPoint()}});
+    return lockedExecute(insertStickerStatement(), insertStickerValues(sticker));
+}
+
+bool KDBOperator::insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!executeSQL(kConnection, QStringLiteral("BEGIN IMMEDIATE"), {}))
+        return false;
+    const bool bDone = fnMayWrite() && executeSQL(kConnection, insertStickerStatement(), insertStickerValues(sticker));
+    if (bDone && executeSQL(kConnection, QStringLiteral("COMMIT"), {}))
+        return true;
+    executeSQL(kConnection, QStringLiteral("ROLLBACK"), {});
+    return false;
 }
 
 bool KDBOperator::deleteStickerByName(const QString &name)

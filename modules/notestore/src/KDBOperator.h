@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class KDBOperator
@@ -29,6 +30,9 @@ public:
     // Statement operations: each takes the mutex for its whole run; false (or 0) when the
     // connection cannot be opened or the statement fails.
     bool insertSticker(const KSticker &sticker);
+    // The same, asking fnMayWrite once the database's write lock is held: when it says false,
+    // nothing is written. Whoever decides meanwhile sees either no row or one being committed.
+    bool insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite);
     bool deleteStickerByName(const QString &name);
     bool deleteStickersBefore(const QString &date);
     bool updateStickerState(const KSticker &sticker);

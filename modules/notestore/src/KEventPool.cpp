@@ -1,5 +1,7 @@
 #include "KEventPool.h"
 
+#include <QDeadlineTimer>
+
 #include <QImage>
 #include <QThread>
 
@@ -192,11 +194,13 @@ KEventPool::~KEventPool()
 {
     stopTaking();
     waitForRunning(0);
+    // One bound for all: teardown must not grow with the handlers still running.
+    const QDeadlineTimer deadline(1000);
     for (QThread *pThread : d->lstThreads) {
         // A handler that never returns keeps its thread (and the shared state) for good;
         // deleting a running thread would end the process. One that returns late ends its
         // thread, and the thread object, which holds the shared state, goes then.
-        if (pThread->wait(1000)) {
+        if (pThread->wait(deadline)) {
             delete pThread;
         } else {
             QObject::connect(pThread, &QThread::finished, pThread, &QObject::deleteLater);

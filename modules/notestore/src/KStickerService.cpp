@@ -1,5 +1,7 @@
 #include "KStickerService.h"
 
+#include <QDeadlineTimer>
+
 #include "KDBOperator.h"
 #include "KHttpRequest.h"
 #include "KNotestoreLog.h"
@@ -148,8 +150,11 @@ KStickerService::~KStickerService()
 bool KStickerService::stopThreads(int nWaitMs)
 {
     requestStop();
+    // One bound for both threads.
+    const QDeadlineTimer deadline(nWaitMs >= 0 ? qint64(nWaitMs) : qint64(-1));
     if (m_workThread.joinable()) {
-        if (nWaitMs >= 0 && m_workEnded.wait_for(std::chrono::milliseconds(nWaitMs)) != std::future_status::ready)
+        if (nWaitMs >= 0
+            && m_workEnded.wait_for(std::chrono::milliseconds(deadline.remainingTime())) != std::future_status::ready)
             return false;
         m_workThread.join();
     }
@@ -159,7 +164,7 @@ bool KStickerService::stopThreads(int nWaitMs)
         // Waited for even when it reports itself finished: it may still be ending (its thread
         // storage among it) until wait() returns.
         m_pConfigThread->quit();
-        if (!(nWaitMs >= 0 ? m_pConfigThread->wait(static_cast<unsigned long>(nWaitMs)) : m_pConfigThread->wait()))
+        if (!m_pConfigThread->wait(deadline))
             return false;
         delete m_pConfigThread;
         m_pConfigThread = nullptr;
@@ -222,7 +227,8 @@ KSticker KStickerService::add(const QImage &image, const KLesson &lesson, const 
     return add(picture, lesson, stickerData);
 }
 
-KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData)
+KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData,
+                              const std::function<bool()> &fnMayStore)
 {
     KScopeLog scope("KStickerService::add");
     KSticker sticker(lesson);
@@ -251,7 +257,21 @@ KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &les
         LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to "
                                               << sticker.stickerPath().toStdString() << ": " << strReason.toStdString()
                                               << "; it is uploaded from memory");
-    KDBOperator::getInstance()->insertSticker(sticker);
+    if (fnMayStore) {
+        bool bRefused = false;
+        KDBOperator::getInstance()->insertSticker(sticker, [&fnMayStore, &bRefused] {
+            bRefused = !fnMayStore();
+            return !bRefused;
+        });
+        if (bRefused) {
+            KStickerUtils::getInstance()->delFile(sticker.stickerPath());
+            KSticker none;
+            none.setState(-1);
+            return none;
+        }
+    } else {
+        KDBOperator::getInstance()->insertSticker(sticker);
+    }
 
     if (getVeskControlInfoState() == 0) {
         const KQueueItem item{bJpeg ? QImage() : picture.image, sticker, bJpeg ? picture.encoded : QByteArray()};

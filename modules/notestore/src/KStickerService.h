@@ -14,6 +14,8 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+
+#include <functional>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -78,7 +80,10 @@ public:
     KSticker add(const QImage &image, const KLesson &lesson, const QString &stickerData);
     // The same with the picture as the event brought it: a JPEG is written to disk and uploaded
     // as it came instead of being decoded and encoded again.
-    KSticker add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData);
+    // fnMayStore (when given) is asked once the database's write lock is held; when it says
+    // false, no row is written, the file goes again and an empty sticker (state -1) is returned.
+    KSticker add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData,
+                 const std::function<bool()> &fnMayStore = std::function<bool()>());
     // Send a stored sticker again; returns it with its new state (no signal). A sticker still
     // in state 0 is uploaded and reported like one whose upload failed. While the upload queue
     // or another resend is sending the same sticker, this waits for it and goes on from the
@@ -125,7 +130,7 @@ public:
     // (0, sent at the next start); one stored after it stays in state 0.
     void requestStop();
     // requestStop, then waits for the upload and configuration threads to end, at most nWaitMs
-    // each when given; false when one still runs. The service itself stays usable for a
+    // in all when given; false when one still runs. The service itself stays usable for a
     // handler still running: what it queues is dropped.
     bool stopThreads(int nWaitMs = -1);
 

@@ -34,7 +34,7 @@ tw_add_qtest(notestore_tst_module_logcut SOURCES tst_module_logcut.cpp Notestore
 add_dependencies(notestore_tst_module_logcut Notestore)
 
 tw_add_qtest(notestore_tst_module_plugin SOURCES tst_module_plugin.cpp NotestoreClassroom.h
-  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox Qt5::Gui Qt5::Sql log4cxx tw_testkit TIMEOUT 120)
+  LIBS tw_basemodule tw_registry tw_peers_client tw_lockbox tw_testkit Qt5::Gui Qt5::Sql log4cxx TIMEOUT 240)
 add_dependencies(notestore_tst_module_plugin Notestore)
 
 if(TARGET Corvane)

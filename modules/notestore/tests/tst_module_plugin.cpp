@@ -4,17 +4,21 @@
 #include "NotestoreClassroom.h"
 #include "Undeletable.h"
 
-#include <testkit/Waits.h>
-
 #include <QElapsedTimer>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <testkit/Waits.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 
 namespace {
@@ -101,7 +105,7 @@ private:
 QJsonObject takeAnswer(Answers &spy, const QString &action)
 {
     QJsonObject extra;
-    const bool bCame = tw::testkit::waitFor([&] { return spy.take(action, &extra); }, 15000);
+    const bool bCame = QTest::qWaitFor([&] { return spy.take(action, &extra); }, 15000);
     return bCame ? extra : QJsonObject();
 }
 
@@ -128,6 +132,7 @@ private slots:
     void deleteStickerNames_data();
     void deleteStickerNames();
     void teardownWithTransfersInFlight();
+    void teardownLeavesServiceToRunningHandler_data();
     void teardownLeavesServiceToRunningHandler();
 
 private:
@@ -301,54 +306,198 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     timer.start();
     delete m_pModule;
     m_pModule = nullptr;
-    QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(6000), qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
     QCoreApplication::processEvents();
     m_loader.unload();
 }
 
-// A handler that outlasts teardown's wait keeps the service it runs on: teardown logs it and
-// returns, and the handler finishes its work on the live service.
+namespace {
+
+// The plug-in's seam for usage events: a handler waits in holdUsageEvent() while it is held.
+std::atomic<bool> g_bUsageHeld{false};
+std::atomic<int> g_nUsageWaiting{0};
+
+void holdUsageEvent()
+{
+    ++g_nUsageWaiting;
+    while (g_bUsageHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --g_nUsageWaiting;
+}
+
+int countIn(const QByteArray &text, const QByteArray &what)
+{
+    return text.count(what);
+}
+
+QByteArray pluginLog()
+{
+    QFile log("plugin.log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A handler of each kind still running when teardown's wait ends: teardown logs it and returns,
+// leaving it the service; the handler finishes on that, never on the module that is gone. A
+// sticker still being stored is answered as refused then and gets no row afterwards; any
+// other late answer goes nowhere; a late usage event makes no new reporter.
+// Handlers are held by a write transaction of another connection (a read waits behind a
+// deletion of the model that waits in it), a usage event by the plug-in's seam.
+void TestModulePlugin::teardownLeavesServiceToRunningHandler_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("running");   // handlers running at teardown
+    QTest::addColumn<int>("unanswered");   // late answers that go nowhere
+    QTest::newRow("add") << "add" << 1 << 0;
+    QTest::newRow("re-add") << "re-add" << 1 << 1;
+    QTest::newRow("delete") << "delete" << 1 << 1;
+    QTest::newRow("list") << "list" << 2 << 2;
+    QTest::newRow("count") << "count" << 2 << 2;
+    QTest::newRow("lessons") << "lessons" << 2 << 2;
+    QTest::newRow("usage event") << "usage" << 1 << 0;
+}
+
 void TestModulePlugin::teardownLeavesServiceToRunningHandler()
 {
-    classroom::seedDevice("");   // agent missing: the new sticker's row is written twice
+    QFETCH(QString, kind);
+    QFETCH(int, running);
+    QFETCH(int, unanswered);
+    classroom::seedDevice("");   // agent missing: a new sticker's row goes to state 5 at once
     QJsonObject app = classroom::readJson("appConfig.json");
     app.insert("Limits", QJsonObject{{"teardownWaitMs", 300}});
     QVERIFY(classroom::writeJson("appConfig.json", app));
-    for (const char *peer : {"storage", "device", "config"})
+    for (const char *peer : {"storage", "device"})
         QVERIFY(m_peers.setMode(peer, "normal"));
-    auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
-    QVERIFY2(pModule, qPrintable(m_loader.errorString()));
+    // The service's configuration never comes: its thread writes nothing (lessons, retention)
+    // that could meet the held database in its place.
+    QVERIFY(m_peers.setMode("config", "stall"));
+    auto *pHold = reinterpret_cast<void (*)(void (*)())>(QLibrary(m_loader.fileName()).resolve("notestoreHoldUsageEvents"));
+    QVERIFY(pHold);
+    // A read is held only while the deletion it waits behind is: should the deletion not wait
+    // (the database refused it at once), the round is set up again, at most three times.
+    for (int nAttempt = 1;; ++nAttempt) {
+        bool bHeld = true;
+        // A fresh module each time; the library stays loaded (a service left behind runs code from it).
+        auto *pModule = qobject_cast<BaseModule *>(m_loader.instance());
+        QVERIFY2(pModule, qPrintable(m_loader.errorString()));
 
-    const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
-    const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
-        db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        const auto stateFive = [&query] {
-            return query.exec("select count(*) from t_sticker where state = 5") && query.next() ? query.value(0).toInt() : -1;
-        };
-        const int nBefore = stateFive();
-        const int nPictures = pictures();
-        // A write transaction of another connection holds the database: the handler waits in it.
-        QVERIFY(query.exec("BEGIN EXCLUSIVE"));
-        pModule->sltHandleEvent(addStickerEvent());
-        QTRY_COMPARE_WITH_TIMEOUT(pictures(), nPictures + 1, 10000);
-        QCOMPARE(pModule->property("runningHandlers").toInt(), 1);
+        const QString today = classroom::storageDir() + QDate::currentDate().toString("yyyy-MM-dd");
+        const auto pictures = [&today] { return QDir(today).entryList({"*.jpg"}, QDir::Files).size(); };
+        // The sticker a deletion removes, stored before anything is held.
+        QString strStored;
+        const bool bDeletes = kind == "delete" || kind == "list" || kind == "count" || kind == "lessons";
+        if (bDeletes) {
+            Answers stored(pModule);
+            pModule->sltHandleEvent(addStickerEvent());
+            QJsonObject extra;
+            QVERIFY(tw::testkit::waitFor([&] { return stored.take("addStickerResult", &extra); }, 15000));
+            strStored = extra.value("stickerName").toString();
+            QVERIFY(!strStored.isEmpty());
+        }
+        const int nUnansweredBefore = countIn(pluginLog(), "not answered: the handler outlived the teardown wait");
+        Answers spy(pModule);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            db.setDatabaseName(classroom::configDir() + "Tarnwell.db");
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            const auto rows = [&query] {
+                return query.exec("select count(*) from t_sticker") && query.next() ? query.value(0).toInt() : -1;
+            };
+            const auto stored = [&query](const QString &name) {
+                return query.exec("select count(*) from t_sticker where name = '" + name + "'") && query.next()
+                    ? query.value(0).toInt() : -1;
+            };
+            const int nRows = rows();
+            const int nPictures = pictures();
+            if (kind == "usage") {
+                g_bUsageHeld = true;
+                pHold(&holdUsageEvent);
+                pModule->sltHandleEvent(moduleEvent("buryingpoints", {{"type", "BuryingPoint"}, {"value", "late-usage"}}));
+                TW_TRY_COMPARE(int(g_nUsageWaiting), 1, 10000);
+            } else {
+                // A write transaction of another connection holds the database: the handler waits in it.
+                QVERIFY(query.exec("BEGIN EXCLUSIVE"));
+                if (kind == "add") {
+                    pModule->sltHandleEvent(addStickerEvent());
+                    TW_TRY_COMPARE(pictures(), nPictures + 1, 10000);
+                } else if (kind == "re-add") {
+                    // Unknown, and the agent is missing: its state 5 is written for no row.
+                    pModule->sltHandleEvent(moduleEvent("reAddSticker", {{"stickerName", "nobody"}}));
+                } else {
+                    // The file goes first, then the row: the handler waits in that write, holding
+                    // the model's database lock, and a read of the model waits behind it.
+                    pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", strStored}}));
+                    TW_TRY_COMPARE(pictures(), nPictures - 1, 10000);
+                    if (kind == "list")
+                        pModule->sltHandleEvent(moduleEvent("getSticker", {{"lessonId", 1}}));
+                    else if (kind == "count")
+                        pModule->sltHandleEvent(moduleEvent("getStickerCount", {{"lessonId", 1}}));
+                    else if (kind == "lessons")
+                        pModule->sltHandleEvent(moduleEvent("getLesson"));
+                }
+            }
+            if (bDeletes && kind != "delete") {
+                bHeld = tw::testkit::waitFor([&] { return pModule->property("runningHandlers").toInt() == running; }, 10000)
+                    && spy.isEmpty();
+                if (!bHeld) {
+                    QVERIFY(query.exec("COMMIT"));
+                    TW_TRY_COMPARE(pModule->property("runningHandlers").toInt(), 0, 15000);
+                    delete pModule;
+                }
+            }
+            if (bHeld) {
+                TW_TRY_COMPARE(pModule->property("runningHandlers").toInt(), running, 10000);
+                QElapsedTimer timer;
+                timer.start();
+                delete pModule;
+                // The database's busy wait (5 s) still holds the handler.
+                QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+                QVERIFY(pluginLog().contains("still running after 300 ms at teardown; the sticker service is left to them"));
+                // Only the sticker being stored was answered, as refused, before the module went.
+                const QList<Answers::Answer> answers = spy.all();
+                if (kind == "add") {
+                    QCOMPARE(answers.size(), 1);
+                    QCOMPARE(answers.first().json.value("Extra").toObject().value("resultCode").toInt(), 6);
+                } else if (bDeletes && kind != "delete" && !answers.isEmpty()) {
+                    // The read came first to the model's lock, before the deletion waited in it.
+                    QVERIFY(query.exec("COMMIT"));
+                    TW_TRY_COMPARE(countIn(pluginLog(), "not answered: the handler outlived the teardown wait"),
+                                   nUnansweredBefore + unanswered - int(answers.size()), 15000);
+                    bHeld = false;
+                } else {
+                    QCOMPARE(answers.size(), 0);
+                }
+            }
+            if (bHeld) {
 
-        QElapsedTimer timer;
-        timer.start();
-        delete pModule;
-        QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(4000), qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(query.exec("COMMIT"));
-        QTRY_COMPARE_WITH_TIMEOUT(stateFive(), nBefore + 1, 15000);
-        QFile log("plugin.log");
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("still running after 300 ms at teardown; the sticker service is left to them"));
+                // Let the handlers go on.
+                if (kind == "usage") {
+                    g_bUsageHeld = false;
+                    TW_TRY_COMPARE(int(g_nUsageWaiting), 0, 10000);
+                    TW_TRY_VERIFY(pluginLog().contains("usage event late-usage dropped: the reporter has ended"), 10000);
+                } else {
+                    QVERIFY(query.exec("COMMIT"));
+                }
+                TW_TRY_COMPARE(countIn(pluginLog(), "not answered: the handler outlived the teardown wait"),
+                               nUnansweredBefore + unanswered, 15000);
+                if (kind == "add") {
+                    // Refused, so neither its row nor its picture stays.
+                    TW_TRY_COMPARE(pictures(), nPictures, 15000);
+                    QCOMPARE(rows(), nRows);
+                } else if (bDeletes) {
+                    TW_TRY_COMPARE(stored(strStored), 0, 15000);
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase("holder");
+        if (bHeld)
+            break;
+        QVERIFY2(nAttempt < 3, "the deletion never waited for the held database");
+        qInfo("attempt %d: the deletion did not wait for the held database; again", nAttempt);
     }
-    QSqlDatabase::removeDatabase("holder");
-    // The library stays loaded: the service left behind still runs code from it.
+    pHold(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestModulePlugin)

@@ -1,8 +1,9 @@
 // Corvane ended by SIGTERM while stickers are in flight: the storage stalled with a burst of
 // large pictures from devices waiting in the model's event pool, then the device-management
 // server slow, then the statistics endpoint stalled. It ends within seconds with status 0; no
-// sticker turns into a failure on the way; every waiting one is stored or answered as refused;
-// after a restart with the servers answering, every stored sticker is sent.
+// sticker turns into a failure on the way; every sticker Corvane took is stored or answered as
+// refused, and the answer reaches its device; after a restart with the servers answering, every
+// stored sticker is sent. Each test function starts from no stored sticker.
 #include "Classroom.h"
 #include "NotestoreClassroom.h"
 #include "StoredStickers.h"
@@ -10,12 +11,17 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QThread>
+
+#include <testkit/Waits.h>
+
 #include <csignal>
 #include <memory>
 
 namespace {
 
 constexpr int kBurst = 12;
+constexpr int kRoundBurst = 24;
 
 // A large one-colour PNG (9 MB once decoded) as a device's "addSticker".
 QByteArray pngSticker(const QString &device, int nColour)
@@ -28,6 +34,75 @@ QByteArray pngSticker(const QString &device, int nColour)
                                      {"Extra", QJsonObject{{"lessonId", 1}, {"lessonName", QStringLiteral("语文")},
                                                            {"stickerData", device + ";x"}}}})
         .toJson(QJsonDocument::Compact);
+}
+
+// A device on the IoT channel that sends one text to Corvane and takes what comes back.
+class Device
+{
+public:
+    Device(const QString &address, const QByteArray &text)
+    {
+        m_process.start(QStringLiteral(TW_BIN_DIR "/iot-peer"),
+                        {"--channel", address, "--json", "--timeout", "600000", "--count", "1", "--target",
+                         classroom::Channel, "--send", QString::fromUtf8(text)});
+        m_process.waitForStarted(5000);
+    }
+    ~Device()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // The data texts received so far.
+    QList<QJsonObject> received()
+    {
+        m_out += m_process.readAllStandardOutput();
+        int end;
+        while ((end = m_out.indexOf('\n')) >= 0) {
+            const QByteArray line = m_out.left(end);
+            m_out.remove(0, end + 1);
+            if (!line.isEmpty())
+                m_received << QJsonDocument::fromJson(
+                    QJsonDocument::fromJson(line).object().value("data").toString().toUtf8()).object();
+        }
+        return m_received;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QList<QJsonObject> m_received;
+};
+
+// The numbers of the last line in text that matches pattern; empty when none does.
+QList<int> lastNumbers(const QString &text, const QString &pattern)
+{
+    QRegularExpressionMatch last;
+    auto it = QRegularExpression(pattern).globalMatch(text);
+    while (it.hasNext())
+        last = it.next();
+    QList<int> numbers;
+    for (int i = 1; last.hasMatch() && i <= last.lastCapturedIndex(); ++i)
+        numbers << last.captured(i).toInt();
+    return numbers;
+}
+
+// Device messages to Corvane's channel the IoT service took, from journal line nFrom on.
+int messagesToCorvane(int nFrom)
+{
+    int n = 0;
+    for (const QJsonObject &l : IotcoredProcess::journal().mid(nFrom))
+        if (l.value("procedure").toInt() == 6 && l.value("target").toString() == classroom::Channel)
+            ++n;
+    return n;
+}
+
+// No stored sticker: rows and pictures of earlier functions go (Corvane is not running).
+void clearStickers()
+{
+    KDBOperator::getInstance()->deleteStickersBefore(QStringLiteral("9999"));
+    QDir(classroom::storageDir()).removeRecursively();
 }
 
 } // namespace
@@ -44,6 +119,8 @@ private slots:
     void cleanupTestCase();
     void waitingStickersStoredOrRefused_data();
     void waitingStickersStoredOrRefused();
+    void takenStickersStoredOrAnswered_data();
+    void takenStickersStoredOrAnswered();
     void reportInFlightKeepsState();
     void everyStoredStickerSentAfterRestart();
     void endsWhileStatisticsStall();
@@ -103,7 +180,8 @@ bool TestModuleShutdown::startCorvane()
     m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start(m_strAppDir + "/Corvane", QStringList());
-    return m_corvane.waitForStarted(5000) && classroom::waitUntilAnswering("probe", 30000);
+    return m_corvane.waitForStarted(tw::testkit::scaledMs(5000))
+        && classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000));
 }
 
 bool TestModuleShutdown::terminateCorvane(int limitMs)
@@ -111,7 +189,7 @@ bool TestModuleShutdown::terminateCorvane(int limitMs)
     QElapsedTimer timer;
     timer.start();
     m_corvane.terminate();
-    const bool bEnded = m_corvane.waitForFinished(limitMs);
+    const bool bEnded = m_corvane.waitForFinished(tw::testkit::scaledMs(limitMs));
     qInfo("Corvane ended %lld ms after SIGTERM: %s, status %d", timer.elapsed(), bEnded ? "yes" : "no",
           m_corvane.exitCode());
     if (!bEnded) {
@@ -140,6 +218,7 @@ void TestModuleShutdown::waitingStickersStoredOrRefused()
 {
     QFETCH(int, teardownWaitMs);
     QFETCH(bool, someRefused);
+    clearStickers();
     writeLimits(teardownWaitMs);
     QVERIFY(m_peers.setMode("storage", "stall"));
     QVERIFY(startCorvane());
@@ -152,8 +231,8 @@ void TestModuleShutdown::waitingStickersStoredOrRefused()
     }
     // Two stickers are stored and hold the budget, one upload stalls, the other waits for it;
     // the rest of the burst has reached the pool.
-    QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("storage").size() >= 1 && storedStickers().size() == nRowsBefore + 2, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\"")) >= nArrivedBefore + kBurst, 30000);
+    TW_TRY_VERIFY(m_peers.requests("storage").size() >= 1 && storedStickers().size() == nRowsBefore + 2, 30000);
+    TW_TRY_VERIFY(logText().count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\"")) >= nArrivedBefore + kBurst, 30000);
     QVERIFY(terminateCorvane(15000));
 
     int nRefused = 0;
@@ -191,42 +270,142 @@ void TestModuleShutdown::waitingStickersStoredOrRefused()
         QCOMPARE(counted.captured(1).toInt(), nStored - 2);
 }
 
-// The device-management server answers slowly: SIGTERM while the reports are in flight. The
-// stickers keep state 0, none turns into state 4.
+// Rounds of a burst of 24 large pictures from devices with the storage stalled, SIGTERM a few
+// milliseconds after the last one reached the IoT service: whatever Corvane took ("OnIOTMsgArrive")
+// ends with a row or a refusal that its device receives, never both, never neither; a message
+// not yet fetched is simply not taken. The refusals the model counts at teardown, those the bridge
+// counts as handed to the IoT service, and those the devices receive are the same number.
+void TestModuleShutdown::takenStickersStoredOrAnswered_data()
+{
+    QTest::addColumn<int>("teardownWaitMs");
+    QTest::addColumn<int>("termAfterMs");
+    for (const int nWaitMs : {6000, 1})
+        for (const int nAfterMs : {0, 20, 50, 80})
+            QTest::newRow(qPrintable(QStringLiteral("wait %1 ms, SIGTERM %2 ms after").arg(nWaitMs).arg(nAfterMs)))
+                << nWaitMs << nAfterMs;
+}
+
+void TestModuleShutdown::takenStickersStoredOrAnswered()
+{
+    QFETCH(int, teardownWaitMs);
+    QFETCH(int, termAfterMs);
+    clearStickers();
+    writeLimits(teardownWaitMs);
+    QVERIFY(m_peers.setMode("storage", "stall"));
+    QVERIFY(startCorvane());
+    const int nLogFrom = logText().size();
+    const int nJournalFrom = IotcoredProcess::journal().size();
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int i = 0; i < kRoundBurst; ++i) {
+        const QString device = QStringLiteral("round%1-%2-%3").arg(teardownWaitMs).arg(termAfterMs).arg(i);
+        devices.emplace_back(new Device(device, pngSticker(device, i)));
+    }
+    TW_TRY_COMPARE(messagesToCorvane(nJournalFrom), kRoundBurst, 30000);
+    // The moment is the point of the round, not a wait for something.
+    QThread::msleep(static_cast<unsigned long>(termAfterMs));
+    QVERIFY(terminateCorvane(20000));
+
+    const QString log = logText().mid(nLogFrom);
+    const int nTaken = log.count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\""));
+    const QList<int> model = lastNumbers(log, "Notestore teardown: (\\d+) sticker\\(s\\) stored for the next start, "
+                                              "(\\d+) waiting sticker\\(s\\) answered as refused");
+    const QList<int> bridge = lastNumbers(log, "Notelink teardown: (\\d+) refusal\\(s\\) handed to the IoT service, "
+                                               "(\\d+) refusal\\(s\\) and (\\d+) other answer\\(s\\) dropped");
+    QCOMPARE(model.size(), 2);
+    QCOMPARE(bridge.size(), 3);
+    // What the bridge handed on reaches the devices.
+    const auto received = [&devices] {
+        int n = 0;
+        for (auto &device : devices)
+            n += device->received().size();
+        return n;
+    };
+    TW_TRY_COMPARE(received(), bridge.at(0), 15000);
+    for (auto &device : devices) {
+        for (const QJsonObject &answer : device->received()) {
+            QCOMPARE(answer.value("Action").toString(), QStringLiteral("addStickerResult"));
+            QCOMPARE(answer.value("Extra").toObject().value("resultCode").toInt(), 6);
+        }
+    }
+    const QList<KSticker> rows = storedStickers();
+    const int nReceived = received();
+    qInfo("%d of %d taken: %d stored, %d answered as refused (model %d, bridge %d handed, %d dropped)", nTaken,
+          kRoundBurst, int(rows.size()), nReceived, model.at(1), bridge.at(0), bridge.at(1));
+    QCOMPARE(int(rows.size()) + nReceived, nTaken);
+    QCOMPARE(model.at(1), nReceived);
+    QCOMPARE(bridge.at(1), 0);
+    QCOMPARE(countInState(rows, 0), rows.size());
+}
+
+// The device-management server answers slowly: SIGTERM as soon as the report is in flight. The
+// sticker keeps state 0, it does not turn into state 4. The report's own limit (5 s) makes state
+// 4 rightly once it has passed; a round in which SIGTERM may have come that late is run again.
 void TestModuleShutdown::reportInFlightKeepsState()
 {
     writeLimits(3000);
     QVERIFY(m_peers.setMode("storage", "normal"));
-    QVERIFY(m_peers.clear("device"));
-    QVERIFY(m_peers.script("reportPicUploadResult", "delay", {}, 60000));
-    const QList<KSticker> before = storedStickers();
-    QVERIFY(startCorvane());
-    // The stickers the first run left are sent again at this start: a report is in flight,
-    // and the new sticker is stored behind it. The report would time out after 5 s.
-    classroom::Peer device("slow0", classroom::addSticker("slow0", "slow0;x"), 1, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(storedStickers().size() == before.size() + 1 && [this] {
+    const auto reportSeen = [this] {
         for (const QJsonValue &r : m_peers.requests("device"))
             if (r.toObject().value("body").toString().contains("reportPicUploadResult"))
                 return true;
         return false;
-    }(), 30000);
-    QVERIFY(terminateCorvane(15000));
-    QVERIFY(device.finish().isEmpty());
-    const QList<KSticker> rows = storedStickers();
-    QCOMPARE(rows.size(), before.size() + 1);
-    QCOMPARE(countInState(rows, 4), 0);
-    QCOMPARE(countInState(rows, 0), rows.size());
+    };
+    for (int nRound = 1;; ++nRound) {
+        clearStickers();
+        QVERIFY(m_peers.clear("device"));   // its requests and scripts
+        QVERIFY(m_peers.script("reportPicUploadResult", "delay", {}, 60000));
+        QVERIFY(startCorvane());
+        classroom::Peer device("slow0", classroom::addSticker("slow0", "slow0;x"), 1, 8000);
+        // The request reached the server after the last look that did not find it began.
+        QElapsedTimer sinceMiss;
+        sinceMiss.start();
+        QVERIFY(tw::testkit::waitFor([&] {
+            QElapsedTimer look;
+            look.start();
+            if (reportSeen())
+                return true;
+            sinceMiss = look;
+            return false;
+        }, 30000));
+        const qint64 nAtMost = sinceMiss.elapsed();
+        QVERIFY(terminateCorvane(15000));
+        const QList<QJsonObject> answers = device.finish();
+        QVERIFY2(answers.isEmpty(), QJsonDocument(answers.value(0)).toJson().constData());
+        const QList<KSticker> rows = storedStickers();
+        QCOMPARE(rows.size(), 1);
+        if (nAtMost > 4000 && countInState(rows, 4) == 1) {
+            QVERIFY2(nRound < 3, "SIGTERM came more than 4 s after the report request in three rounds");
+            qInfo("round %d: SIGTERM up to %lld ms after the report request; again", nRound, nAtMost);
+            continue;
+        }
+        QCOMPARE(countInState(rows, 0), 1);
+        break;
+    }
 }
 
-// With the servers answering again, every stored sticker is sent after the restart.
+// Stickers stored while the storage stalled are all sent after a restart with the servers
+// answering.
 void TestModuleShutdown::everyStoredStickerSentAfterRestart()
 {
-    QVERIFY(m_peers.setMode("storage", "normal"));
-    QVERIFY(m_peers.clear("device"));
-    const QList<KSticker> before = storedStickers();
-    QVERIFY(before.size() > 1);
+    clearStickers();
+    writeLimits(6000);
+    QVERIFY(m_peers.setMode("storage", "stall"));
     QVERIFY(startCorvane());
-    QTRY_VERIFY_WITH_TIMEOUT(countInState(storedStickers(), 2) == before.size(), 120000);
+    std::vector<std::unique_ptr<classroom::Peer>> devices;
+    for (int i = 0; i < 3; ++i) {
+        const QString device = QStringLiteral("later%1").arg(i);
+        devices.emplace_back(new classroom::Peer(device, classroom::addSticker(device, device + ";x"), 1, 8000));
+    }
+    TW_TRY_COMPARE(int(storedStickers().size()), 3, 30000);
+    QVERIFY(terminateCorvane(15000));
+    devices.clear();
+
+    QVERIFY(m_peers.setMode("storage", "normal"));
+    QVERIFY(m_peers.clear("device"));   // its requests and scripts
+    const QList<KSticker> before = storedStickers();
+    QCOMPARE(countInState(before, 0), 3);
+    QVERIFY(startCorvane());
+    TW_TRY_COMPARE(countInState(storedStickers(), 2), before.size(), 60000);
     for (const KSticker &row : storedStickers()) {
         QFile object(m_peers.dataDir() + "/" + classroom::Bucket + "/" + row.ossUrl());
         QVERIFY2(object.exists(), qPrintable(object.fileName()));
@@ -240,7 +419,7 @@ void TestModuleShutdown::endsWhileStatisticsStall()
     QVERIFY(m_peers.setMode("stats", "stall"));
     QVERIFY(m_peers.clear("stats"));
     QVERIFY(startCorvane());
-    QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("stats").size() >= 1, 15000);
+    TW_TRY_VERIFY(m_peers.requests("stats").size() >= 1, 15000);
     QVERIFY(terminateCorvane(10000));
     QVERIFY(m_peers.setMode("stats", "normal"));
 }
