@@ -267,8 +267,7 @@ QRect TestSnapgrabEndToEnd::findOnScreen(const QColor &colour, const QRect &area
 void TestSnapgrabEndToEnd::clickPicture(const QColor &colour, const QRect &area)
 {
     QRect box;
-    tw::testkit::waitFor([&] { return (box = findOnScreen(colour, area, 60)).isValid(); }, 5000);
-    if (!box.isValid()) {
+    if (!tw::testkit::waitFor([&] { return (box = findOnScreen(colour, area, 60)).isValid(); }, 5000)) {
         // Kept with the test's folder (TW_KEEP_TESTENV=1) to see what the screen showed.
         screenshot().save(QStringLiteral("missing-%1.png").arg(colour.name().mid(1)));
         QFAIL(qPrintable("no picture of colour " + colour.name() + " on the screen"));
