@@ -209,13 +209,20 @@ void KToastWidget::setToastCloseIcon(QString path)
 
 void KToastWidget::paintEvent(QPaintEvent *event)
 {
+    if (d->m_bCloseAtPaint) {
+        d->m_bCloseAtPaint = false;
+        d->startAutoClose();
+    }
     paintStyledBackground(this);
     QWidget::paintEvent(event);
 }
 
+// The time on screen counts from the first paint: on a busy machine the display may map the
+// window long after show(), and a timer started here could hide a short notice before anyone
+// saw it.
 void KToastWidget::showEvent(QShowEvent *event)
 {
-    d->startAutoClose();
+    d->m_bCloseAtPaint = true;
     QWidget::showEvent(event);
 }
 

@@ -21,6 +21,9 @@ public:
     void closeToast();
 
     bool m_bClosable = false;
+    // Shown, the auto-close not started yet: it starts with the first paint, when the toast is
+    // on the screen, however long the display took to show it.
+    bool m_bCloseAtPaint = false;
     QTimer *m_pTimer = nullptr;
     QHBoxLayout *m_pLayout = nullptr;
     QLabel *m_pIconLabel = nullptr;

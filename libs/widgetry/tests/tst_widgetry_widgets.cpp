@@ -14,6 +14,7 @@
 #include "WidgetryTestUtil.h"
 
 #include <testkit/Waits.h>
+
 #include <tw/seams.h>
 #include <widgetry/KFunSelectBarIconTextStyle.h>
 #include <widgetry/KImageDisplayWidget.h>
@@ -87,6 +88,33 @@ KToolButton *functionButton(QWidget &bar, const QString &text)
     }
     return nullptr;
 }
+
+// When each toast was first painted, that is, when it reached the screen.
+class FirstPaints : public QObject
+{
+public:
+    FirstPaints() { qApp->installEventFilter(this); }
+    ~FirstPaints() override { qApp->removeEventFilter(this); }
+    // Milliseconds since that toast's first paint; -1 before it.
+    qint64 sincePaint(QObject *pToast) const
+    {
+        const auto it = m_hashPainted.constFind(pToast);
+        return it == m_hashPainted.constEnd() ? -1 : it->elapsed();
+    }
+
+protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && qobject_cast<KToastWidget *>(pWatched)
+            && !m_hashPainted.contains(pWatched)) {
+            m_hashPainted[pWatched].start();
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject *, QElapsedTimer> m_hashPainted;
+};
 
 } // namespace
 
@@ -260,6 +288,7 @@ void TestWidgets::selectBarWarningToast()
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy ok(&bar, &KFunSelectBarIconTextStyle::sigOKBtnClicked);
 
+    FirstPaints painted;
     QTest::mouseClick(textButton(bar, QStringLiteral("确定")), Qt::LeftButton);
     QCOMPARE(ok.size(), 0);
     QList<KToastWidget *> toasts = visibleToasts();
@@ -282,10 +311,11 @@ void TestWidgets::selectBarWarningToast()
     QCOMPARE(toasts.size(), 1);
     QPointer<KToastWidget> second = toasts.first();
 
-    // Gone after a second (hidden, kept until the next warning or the bar's end); a coarse
-    // timer may fire 5 % early.
-    TW_TRY_VERIFY(!second->isVisible(), 5000);
-    QVERIFY2(shown.elapsed() >= 950, qPrintable(QString::number(shown.elapsed())));
+    // Gone after a second on the screen (hidden, kept until the next warning or the bar's end).
+    qint64 nShownMs = -1;
+    connect(second.data(), &KToastWidget::sigClosed, this, [&] { nShownMs = painted.sincePaint(second); });
+    TW_TRY_VERIFY(!second->isVisible(), 3000);
+    QVERIFY2(nShownMs >= 950, qPrintable(QString::number(nShownMs)));
     QVERIFY(!second.isNull());
 }
 
@@ -505,10 +535,25 @@ void TestWidgets::toastAutoClose()
     TW_TRY_COMPARE(closed.size(), 2, 2000);
     QVERIFY(!toast.isVisible());
 
+    // Reaching the screen late, as on a busy machine: nothing is handled for longer than the
+    // duration after show(). The toast is still on the screen for the whole duration.
+    {
+        FirstPaints painted;
+        KToastWidget late(kWarning, false, false, 0, QString());
+        late.setDuration(300);
+        qint64 nShownMs = -1;
+        connect(&late, &KToastWidget::sigClosed, this, [&] { nShownMs = painted.sincePaint(&late); });
+        late.show();
+        QThread::msleep(600);   // the busy moment, not a wait for anything
+        TW_TRY_VERIFY(!late.isVisible(), 2000);
+        QVERIFY2(nShownMs >= 280, qPrintable(QString::number(nShownMs)));
+    }
+
     KToastWidget lasting(QStringLiteral("一直显示"), false, false, 0, QString());
     lasting.setDuration(-1);
     QSignalSpy lastingClosed(&lasting, &KToastWidget::sigClosed);
     lasting.show();
+    // Nothing may happen: the only check there is is to let time pass.
     QTest::qWait(400);
     QVERIFY(lasting.isVisible());
     QVERIFY(lastingClosed.isEmpty());
@@ -536,7 +581,7 @@ void TestWidgets::toastCloseButtonAndLink()
     QTest::mouseClick(toast.findChild<QPushButton *>(QStringLiteral("KToastWidget_btn_close")), Qt::LeftButton);
     QVERIFY(!toast.isVisible());
     QCOMPARE(closed.size(), 1);
-    // The timer of that show was stopped: no second signal.
+    // The timer of that show was stopped: no second signal (nothing to wait for but time).
     QTest::qWait(500);
     QCOMPARE(closed.size(), 1);
 }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <testkit/ProcessOwner.h>
+#include <testkit/Waits.h>
 
 #include <sys/stat.h>
 
@@ -37,7 +38,7 @@ private slots:
 
 private:
     bool startCorvane();
-    void killCorvane();
+    bool killCorvane();
 
     tw::peers::PeersProcess m_peers;
     IotcoredProcess m_iot;
@@ -68,22 +69,50 @@ void TestModuleUnsent::cleanupTestCase()
     m_iot.stop();
 }
 
+// Ready once the bridge of this Corvane has subscribed at the service and a device's question
+// is answered. Probing before the subscription loses each probe to nobody for the probe's whole
+// time-out; a Corvane that ends meanwhile (its single-instance lock still held, say) is told at
+// once instead of after the whole bound.
 bool TestModuleUnsent::startCorvane()
 {
+    const QString subscribed = QStringLiteral("^subscribe .* ") + classroom::Channel + "$";
+    const int nSubscribed = m_iot.linesMatching(subscribed).size();
     m_owner.own(&m_corvane);
     m_corvane.setWorkingDirectory(m_strAppDir);
     m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start(m_strAppDir + "/Corvane", QStringList());
-    return m_corvane.waitForStarted(5000) && classroom::waitUntilAnswering("probe", 30000);
+    if (!m_corvane.waitForStarted(tw::testkit::scaledMs(5000))) {
+        qWarning("Corvane did not start: %s", qPrintable(m_corvane.errorString()));
+        return false;
+    }
+    const bool bSubscribed = tw::testkit::waitFor(
+        [&] {
+            return m_corvane.state() == QProcess::NotRunning || m_iot.linesMatching(subscribed).size() > nSubscribed;
+        },
+        30000);
+    if (m_corvane.state() == QProcess::NotRunning) {
+        qWarning("Corvane ended at its start with status %d", m_corvane.exitCode());
+        return false;
+    }
+    if (!bSubscribed) {
+        qWarning("Corvane's bridge did not subscribe within %d ms", tw::testkit::scaledMs(30000));
+        return false;
+    }
+    if (!classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000))) {
+        qWarning("Corvane's bridge did not answer within %d ms", tw::testkit::scaledMs(30000));
+        return false;
+    }
+    return true;
 }
 
-void TestModuleUnsent::killCorvane()
+// SIGKILL; done once the process is reaped, so that its lock and its sockets are gone.
+bool TestModuleUnsent::killCorvane()
 {
     if (m_corvane.state() == QProcess::NotRunning)
-        return;
+        return true;
     m_corvane.kill();
-    m_corvane.waitForFinished(5000);
+    return m_corvane.waitForFinished(tw::testkit::scaledMs(10000));
 }
 
 void TestModuleUnsent::everyStickerSentAfterKills()
@@ -100,9 +129,10 @@ void TestModuleUnsent::everyStickerSentAfterKills()
             devices.emplace_back(new classroom::Peer(device, classroom::addSticker(device, device + ";x"), 0, 3000));
         }
         // Killed while stickers are still arriving, once at least one is stored.
-        QTRY_VERIFY_WITH_TIMEOUT(storedStickers().size() > nBefore, 30000);
+        TW_TRY_VERIFY(storedStickers().size() > nBefore, 30000);
+        // A random moment after that, not a wait for anything: each round is killed elsewhere.
         QTest::qWait(int(random.bounded(300)));
-        killCorvane();
+        QVERIFY(killCorvane());
         ++nKills;
         for (auto &device : devices)
             device->finish();
@@ -117,7 +147,7 @@ void TestModuleUnsent::everyStickerSentAfterKills()
     QVERIFY(m_peers.setMode("storage", "normal"));
     const int nJournal = IotcoredProcess::journal().size();
     QVERIFY(startCorvane());
-    QTRY_VERIFY_WITH_TIMEOUT(countInState(storedStickers(), 2) == before.size(), 120000);
+    TW_TRY_VERIFY(countInState(storedStickers(), 2) == before.size(), 120000);
     for (const KSticker &row : storedStickers()) {
         QFile file(row.stickerPath());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(row.stickerPath()));
@@ -127,7 +157,7 @@ void TestModuleUnsent::everyStickerSentAfterKills()
     }
     // No result reached a device: each would open a result screen nobody waits for. A probe
     // answered after the last upload has passed the same way out.
-    QVERIFY(classroom::waitUntilAnswering("probe-after", 15000));
+    QVERIFY(classroom::waitUntilAnswering("probe-after", tw::testkit::scaledMs(15000)));
     QCOMPARE(classroom::targetsOf(classroom::sends(nJournal), "addStickerResult"), QStringList());
     qInfo("%d stickers sent after %d kills, %d of them left in state 0", int(before.size()), nKills, nUnsent);
 }
@@ -136,7 +166,7 @@ void TestModuleUnsent::everyStickerSentAfterKills()
 // and so are the database, the pictures, the log and the cached service configuration.
 void TestModuleUnsent::productFolderIsPrivate()
 {
-    killCorvane();
+    QVERIFY(killCorvane());
     const QString product = qEnvironmentVariable("XDG_DATA_HOME") + "/Veyra/Tarnwell";
     const QFile::Permissions dirMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
         | QFile::WriteUser | QFile::ExeUser;

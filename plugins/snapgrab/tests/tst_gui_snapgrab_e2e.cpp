@@ -20,6 +20,7 @@
 
 #include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 
 // Helpers report failures themselves; the test function stops after a failed step.
 #define STEP(call)                     \
@@ -169,6 +170,7 @@ private:
     QRect findOnScreen(const QColor &colour, const QRect &area = kScreen, int minimum = 100, int maxExtent = 160);
     void clickPicture(const QColor &colour, const QRect &area = kScreen);
     bool toolbarShown();
+    bool backdropAlone();
     void dragBy(const QPoint &from, const QPoint &offset);
     bool deviceHeard(const QString &op, const QString &text = QString());
     void confirmWithLesson(const QString &iconStem);
@@ -209,7 +211,7 @@ void TestSnapgrabEndToEnd::initTestCase()
 
     m_pBackdrop = std::make_unique<Backdrop>();
     m_pBackdrop->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pBackdrop.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pBackdrop.get(), tw::testkit::scaledMs(5000)));
 }
 
 void TestSnapgrabEndToEnd::init()
@@ -233,10 +235,12 @@ void TestSnapgrabEndToEnd::init()
     m_pBackdrop->raise();
 }
 
+// Corvane and what it started end; the next case starts once the display has removed their
+// windows, so that none of them is taken for the next Corvane's.
 void TestSnapgrabEndToEnd::cleanup()
 {
-    m_owner.endAll(5000);
-    QTest::qWait(300);
+    m_owner.endAll(tw::testkit::scaledMs(5000));
+    TW_TRY_VERIFY(backdropAlone(), 10000);
 }
 
 // Corvane from build/bin with the whole suite; ready once the toolbar shows and the model has
@@ -248,9 +252,9 @@ void TestSnapgrabEndToEnd::startSuite()
     m_corvane.setProcessChannelMode(QProcess::SeparateChannels);
     m_corvane.setStandardOutputFile(QDir::current().absoluteFilePath("corvane-out.txt"), QIODevice::Append);
     m_corvane.start();
-    QVERIFY(m_corvane.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(deviceHeard("checkDeviceExist"), 15000);
+    QVERIFY(m_corvane.waitForStarted(tw::testkit::scaledMs(5000)));
+    TW_TRY_VERIFY(toolbarShown(), 20000);
+    TW_TRY_VERIFY(deviceHeard("checkDeviceExist"), 15000);
 }
 
 QRect TestSnapgrabEndToEnd::findOnScreen(const QColor &colour, const QRect &area, int minimum, int maxExtent)
@@ -263,7 +267,7 @@ QRect TestSnapgrabEndToEnd::findOnScreen(const QColor &colour, const QRect &area
 void TestSnapgrabEndToEnd::clickPicture(const QColor &colour, const QRect &area)
 {
     QRect box;
-    if (!QTest::qWaitFor([&] { return (box = findOnScreen(colour, area, 60)).isValid(); }, 5000)) {
+    if (!tw::testkit::waitFor([&] { return (box = findOnScreen(colour, area, 60)).isValid(); }, 5000)) {
         // Kept with the test's folder (TW_KEEP_TESTENV=1) to see what the screen showed.
         screenshot().save(QStringLiteral("missing-%1.png").arg(colour.name().mid(1)));
         QFAIL(qPrintable("no picture of colour " + colour.name() + " on the screen"));
@@ -290,16 +294,24 @@ void TestSnapgrabEndToEnd::dragBy(const QPoint &from, const QPoint &offset)
     const QByteArray pressed("mousePressEvent pos is");
     const int nPressesBefore = m_corvaneErr.count(pressed);
     QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
-    QTRY_VERIFY_WITH_TIMEOUT(m_corvaneErr.count(pressed) > nPressesBefore, 5000);
+    TW_TRY_VERIFY(m_corvaneErr.count(pressed) > nPressesBefore, 5000);
     for (int i = 1; i <= 10; ++i) {
         const QPoint p = from + offset * i / 10;
         QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())}));
-        QTest::qWait(20);
+        QTest::qWait(20);   // a finger's pace, not a wait: the tool reads the pointer at each move
     }
     QVERIFY(xdotool({"mouseup", "1"}));
 }
 
+// The screen shows the test's backdrop and nothing else.
+bool TestSnapgrabEndToEnd::backdropAlone()
+{
+    return meanDifference(screenshot(), m_pBackdrop->grab().toImage()) < 1;
+}
+
 // The toolbar's "查看" icon lies outside the captured picture, so it shows only with the toolbar.
+// A result screen covers the whole screen (black where it is see-through, without a compositor),
+// the toolbar with it.
 bool TestSnapgrabEndToEnd::toolbarShown()
 {
     return findOnScreen(appPicture("ToolBar/hid_toolbar_lookup.png"), QRect(1640, 300, 280, 160), 100).isValid();
@@ -309,18 +321,18 @@ bool TestSnapgrabEndToEnd::toolbarShown()
 void TestSnapgrabEndToEnd::openCapture()
 {
     QRect announce;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    TW_TRY_VERIFY(
         (announce = findOnScreen(appPicture("ToolBar/hid_toolbar_announce.png"), QRect(1640, 300, 280, 160), 100)).isValid(),
         5000);
     clickAt(announce.center());
-    QTRY_VERIFY_WITH_TIMEOUT(findOnScreen(appPicture("Snapgrab/hid_screenshot_math_nor.png"), kScreen, 60).isValid(),
+    TW_TRY_VERIFY(findOnScreen(appPicture("Snapgrab/hid_screenshot_math_nor.png"), kScreen, 60).isValid(),
                              8000);
 }
 
 void TestSnapgrabEndToEnd::confirmWithLesson(const QString &iconStem)
 {
     STEP(clickPicture(appPicture("Snapgrab/" + iconStem + "_nor.png")));
-    QTest::qWait(200);
+    // OK turns green once the lesson is chosen: clickPicture waits for that picture.
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_nor.png")));
 }
 
@@ -331,8 +343,11 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     const QColor view = appPicture("ToolBar/hid_toolbar_lookup.png");
 
     STEP(openCapture());
-    QTest::qWait(300);
-    const QImage capture = screenshot();
+    // The capture at rest: the shutter animation has ended.
+    tw::testkit::RepaintOptions atRest;
+    atRest.nSettleMs = tw::testkit::scaledMs(atRest.nSettleMs);
+    const QImage capture =
+        tw::testkit::steadyPicture([] { return screenshot(); }, atRest).convertToFormat(QImage::Format_RGB32);
     // The toolbar hid itself for the capture.
     QCOMPARE(countNear(capture, QRect(1640, 300, 280, 160), view), 0);
     // The screen appears at 70 % in the middle (inside the frame's lines).
@@ -349,10 +364,10 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     // OK without a lesson: the red warning "请选择类型", nothing stored.
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_dis.png")));
     // It shows for one second just above the bar's right end (x 1637, y 934).
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
-    // Gone again before the corner under it is dragged.
-    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")), 0, 5000);
-    QTest::qWait(300);
+    TW_TRY_VERIFY(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
+    // Gone again before the corner under it is dragged; its second has passed, and nothing
+    // was stored.
+    TW_TRY_COMPARE(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")), 0, 5000);
     QVERIFY(storedFiles().isEmpty());
 
     // The right-bottom corner dragged up and left; then "数学" and OK. The tool shows what it
@@ -361,14 +376,15 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     tool.nPid = m_corvane.processId();
     const QPoint offset(-300, -200);
     STEP(dragBy(kPicture.bottomRight() + QPoint(1, 1), offset));
-    QTest::qWait(300);
+    // The release has been handled once the lesson bar has followed the corner (to y 718 + 16).
+    TW_TRY_VERIFY(findOnScreen(appPicture("Snapgrab/hid_screenshot_math_nor.png"), QRect(0, 700, 1920, 150), 60).isValid(),
+                  5000);
     QVERIFY_REPAINTED_AT_WITH(kScreen, tool);
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_math_nor.png")));
     QVERIFY_REPAINTED_AT_WITH(kScreen, tool);
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_nor.png")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(storedFiles().size(), 1, 10000);
+    TW_TRY_COMPARE(storedFiles().size(), 1, 10000);
     const QString name = QFileInfo(storedFiles().first()).completeBaseName();
     const QString path = classroom::storageDir() + today() + "/" + storedFiles().first();
 
@@ -398,14 +414,16 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
 
     // The storage peer holds the object, the device peer got the report.
     const QString object = m_peers.dataDir() + "/" + classroom::Bucket + "/storage/pictures/tarnwell/" + today() + "/" + name + ".jpg";
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(object), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(deviceHeard("reportPicUploadResult", name), 10000);
+    TW_TRY_VERIFY(QFile::exists(object), 10000);
+    TW_TRY_VERIFY(deviceHeard("reportPicUploadResult", name), 10000);
 
     // "发送成功" shows with its icon and closes itself after its 3 s.
     const QColor ok = appPicture("KCommon/hid_skipWidget_icon_ok.png");
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kScreen, ok) > 100, 8000);
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, ok) > 100, 8000);
     QVERIFY(logText().contains(QStringLiteral("showSendSuccessUI 发送成功 / 您可以在Room 101 board班牌或本设备上查看作业")));
-    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kScreen, ok), 0, 6000);
+    TW_TRY_COMPARE(countNear(screenshot(), kScreen, ok), 0, 6000);
+    // The toolbar is back (checked now: the result screen may come before a look at the screen).
+    TW_TRY_VERIFY(toolbarShown(), 5000);
 }
 
 void TestSnapgrabEndToEnd::storageRefusingThenResend()
@@ -414,11 +432,10 @@ void TestSnapgrabEndToEnd::storageRefusingThenResend()
     QVERIFY(m_peers.setMode("storage", "refuse"));
     STEP(openCapture());
     STEP(confirmWithLesson("hid_screenshot_english"));
-    QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 5000);
 
     // The network-failure screen with "重新发送".
     const QColor warning = appPicture("KCommon/hid_skipWidget_icon_warning.png");
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning) > 100, 30000);
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, warning) > 100, 30000);
     QVERIFY(logText().contains(QStringLiteral("showSendFailureUI 由于网络原因，未能成功发送到班牌 / 您可以在本设备上查看作业 / 重新发送")));
     QCOMPARE(storedFiles().size(), 1);
     const QString name = QFileInfo(storedFiles().first()).completeBaseName();
@@ -426,13 +443,17 @@ void TestSnapgrabEndToEnd::storageRefusingThenResend()
     // The peer recovers; "重新发送" (the green button) sends the same sticker again.
     QVERIFY(m_peers.setMode("storage", "normal"));
     QRect green;
-    QTRY_VERIFY_WITH_TIMEOUT((green = findOnScreen(QColor("#36c681"), kScreen, 200)).isValid(), 3000);
+    TW_TRY_VERIFY((green = findOnScreen(QColor("#36c681"), kScreen, 200)).isValid(), 3000);
     clickAt(green.center());
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kScreen, appPicture("KCommon/hid_skipWidget_icon_ok.png")) > 100, 30000);
+    const QColor ok = appPicture("KCommon/hid_skipWidget_icon_ok.png");
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, ok) > 100, 30000);
     QVERIFY(logText().contains(QStringLiteral("showSendSuccessUI 发送成功")));
     const QString object = m_peers.dataDir() + "/" + classroom::Bucket + "/storage/pictures/tarnwell/" + today() + "/" + name + ".jpg";
     QVERIFY(QFile::exists(object));
     QCOMPARE(storedFiles().size(), 1);
+    // The success screen closes itself and leaves the toolbar, back since the cut was confirmed.
+    TW_TRY_COMPARE(countNear(screenshot(), kScreen, ok), 0, 6000);
+    TW_TRY_VERIFY(toolbarShown(), 5000);
 }
 
 void TestSnapgrabEndToEnd::agentMissingOffersDownload()
@@ -444,22 +465,22 @@ void TestSnapgrabEndToEnd::agentMissingOffersDownload()
     // The agent-missing screen closes by itself after its 10 s countdown.
     STEP(openCapture());
     STEP(confirmWithLesson("hid_screenshot_onDuty"));
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning) > 100, 10000);
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, warning) > 100, 10000);
     QElapsedTimer shown;
     shown.start();
     QVERIFY(logText().contains(QStringLiteral("showSendFailureUI 由于Vesk系统管家未安装，未能成功发送到班牌 / 您可以在本设备上查看值日 / 去下载")));
-    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning), 0, 14000);
+    TW_TRY_COMPARE(countNear(screenshot(), kScreen, warning), 0, 14000);
     // Seen late on a busy machine, so only well past the success screen's 3 s.
     QVERIFY2(shown.elapsed() > 7000, qPrintable(QString::number(shown.elapsed())));
 
     // "去下载" hands the configured address over to be opened.
     STEP(openCapture());
     STEP(confirmWithLesson("hid_screenshot_other"));
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning) > 100, 10000);
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, warning) > 100, 10000);
     QRect green;
-    QTRY_VERIFY_WITH_TIMEOUT((green = findOnScreen(QColor("#36c681"), kScreen, 200)).isValid(), 3000);
+    TW_TRY_VERIFY((green = findOnScreen(QColor("#36c681"), kScreen, 200)).isValid(), 3000);
     clickAt(green.center());
-    QTRY_COMPARE_WITH_TIMEOUT(countNear(screenshot(), kScreen, warning), 0, 3000);
+    TW_TRY_COMPARE(countNear(screenshot(), kScreen, warning), 0, 3000);
     QFile urls(m_strUrlLog);
     QVERIFY(urls.open(QIODevice::ReadOnly));
     QCOMPARE(urls.readAll(), QByteArray("https://download.example.test/agent?os=linux\n"));
@@ -475,8 +496,8 @@ void TestSnapgrabEndToEnd::cancelStoresNothing()
     // button) shows the bar, as beside the OK button's icon.
     QRect cancelIcon;
     QRect okIcon;
-    QTRY_VERIFY_WITH_TIMEOUT((cancelIcon = findOnScreen(cancel, kScreen, 60)).isValid(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT((okIcon = findOnScreen(appPicture("Snapgrab/hid_screenshot_send_dis.png"), kScreen, 60)).isValid(), 5000);
+    TW_TRY_VERIFY((cancelIcon = findOnScreen(cancel, kScreen, 60)).isValid(), 5000);
+    TW_TRY_VERIFY((okIcon = findOnScreen(appPicture("Snapgrab/hid_screenshot_send_dis.png"), kScreen, 60)).isValid(), 5000);
     {
         const QImage shot = screenshot();
         const QColor bar = shot.pixelColor(okIcon.right() + 10, okIcon.center().y());
@@ -491,7 +512,8 @@ void TestSnapgrabEndToEnd::cancelStoresNothing()
                                                  .arg(bar.name())));
     }
     STEP(clickPicture(cancel));
-    QTRY_VERIFY_WITH_TIMEOUT(toolbarShown(), 5000);
+    TW_TRY_VERIFY(toolbarShown(), 5000);
+    // Nothing may come: there is nothing to wait for but time.
     QTest::qWait(1500);
     QVERIFY(storedFiles().isEmpty());
     // Nothing went to the model: no sticker was offered to the storage peer either.
@@ -504,7 +526,7 @@ void TestSnapgrabEndToEnd::terminatedWithCaptureOpen()
     STEP(startSuite());
     STEP(openCapture());
     m_corvane.terminate();
-    QVERIFY(m_corvane.waitForFinished(15000));
+    QVERIFY(m_corvane.waitForFinished(tw::testkit::scaledMs(15000)));
     QCOMPARE(m_corvane.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_corvane.exitCode(), 0);
 }

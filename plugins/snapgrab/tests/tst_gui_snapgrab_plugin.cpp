@@ -22,6 +22,7 @@
 #include "Snapgrab.h"
 
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 
 namespace {
 QString configDir()
@@ -164,7 +165,7 @@ void TestSnapgrabPlugin::openCapture(const char *lessons)
     send(EKLessonListForScreenshot, QString::fromUtf8(lessons));
     KScreenshotViewController *c = m_pPlugin->viewController();
     QVERIFY(c->screenShotAnimation());
-    QTRY_VERIFY_WITH_TIMEOUT(c->funSelectBar() && c->funSelectBar()->isVisible(), 5000);
+    TW_TRY_VERIFY(c->funSelectBar() && c->funSelectBar()->isVisible(), 5000);
     QVERIFY(c->screenshotTool()->isVisible());
     take();
 }
@@ -276,7 +277,7 @@ void TestSnapgrabPlugin::lessonListDecidesTheCapture()
         QVERIFY(sent.isEmpty());
         QVERIFY(c->screenShotAnimation());
         // The tool is built behind the animation once its first frame shows.
-        QTRY_VERIFY(c->screenshotTool());
+        TW_TRY_VERIFY(c->screenshotTool(), 5000);
         QCOMPARE(m_pPlugin->lessons().size(), lessons);
         if (lessons == 1 && text.contains("5")) {
             QCOMPARE(m_pPlugin->lessons().first().id, 5);
@@ -312,7 +313,7 @@ void TestSnapgrabPlugin::emptyListKeepsPreviousLessons()
     send(EKScreenshotUIShow);
     send(EKLessonListForScreenshot, QString());
     QCOMPARE(m_pPlugin->lessons().size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(barButton(QStringLiteral("外语")) && barButton(QStringLiteral("外语"))->isVisible(), 5000);
+    TW_TRY_VERIFY(barButton(QStringLiteral("外语")) && barButton(QStringLiteral("外语"))->isVisible(), 5000);
 }
 
 // 2→1 type 8; 2→0 type 14 "3,外语" with the picture; 2→3 type 21 "3" with the picture;
@@ -353,7 +354,7 @@ void TestSnapgrabPlugin::confirmedCutSendsInOrder()
     KScreenshotViewController *c = m_pPlugin->viewController();
     QVERIFY(c->moveImageWidget());
     QVERIFY(!c->screenshotTool());
-    QTRY_VERIFY_WITH_TIMEOUT(!c->moveImageWidget(), 3000);
+    TW_TRY_VERIFY(!c->moveImageWidget(), 3000);
 }
 
 void TestSnapgrabPlugin::confirmPressedTwiceSendsOnce()
@@ -373,7 +374,7 @@ void TestSnapgrabPlugin::confirmPressedTwiceSendsOnce()
     for (const TProtocol &p : take())
         stickers += p.major == EKAddSticker;
     QCOMPARE(stickers, 1);
-    QTRY_VERIFY(!pOk);
+    TW_TRY_VERIFY(!pOk, 5000);
 }
 
 void TestSnapgrabPlugin::okWithoutLessonSendsNothing()
@@ -412,7 +413,7 @@ void TestSnapgrabPlugin::guidanceAskedWithBarCorners()
     send(EKLessonListForScreenshot, QString::fromUtf8(kSixLessons));
     take();
     KScreenshotViewController *c = m_pPlugin->viewController();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pDispatcher->m_lstMessages.isEmpty(), 5000);
+    TW_TRY_VERIFY(!m_pDispatcher->m_lstMessages.isEmpty(), 5000);
     const QList<TProtocol> sent = take();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].dest, 5);
@@ -446,9 +447,9 @@ void TestSnapgrabPlugin::shutterSoundWithFirstFrame()
     QCOMPARE(pAnimation->animationDuration(), 500);
     const QUrl wav = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Resources/audio/ScreenShotAnimation.wav");
     QVERIFY(QFile::exists(wav.toLocalFile()));
-    QTRY_VERIFY_WITH_TIMEOUT(pAnimation && pAnimation->soundEffect()->source() == wav, 400);
-    QTRY_VERIFY_WITH_TIMEOUT(c->funSelectBar() && c->funSelectBar()->isVisible(), 5000);
-    QTRY_VERIFY(!pAnimation);
+    TW_TRY_VERIFY(pAnimation && pAnimation->soundEffect()->source() == wav, 1200);
+    TW_TRY_VERIFY(c->funSelectBar() && c->funSelectBar()->isVisible(), 5000);
+    TW_TRY_VERIFY(!pAnimation, 5000);
 }
 
 void TestSnapgrabPlugin::resultScreens_data()
@@ -511,12 +512,12 @@ void TestSnapgrabPlugin::resultScreens()
     openCapture();
     confirmLesson(lesson);
     KScreenshotViewController *c = m_pPlugin->viewController();
-    QTRY_VERIFY_WITH_TIMEOUT(!c->moveImageWidget(), 3000);
+    TW_TRY_VERIFY(!c->moveImageWidget(), 3000);
     take();
 
     send(EKAddStickerResult, result);
     QVERIFY(c->toastWidget());
-    QTRY_VERIFY(c->toastWidget()->isVisible());
+    TW_TRY_VERIFY(c->toastWidget()->isVisible(), 5000);
     QCOMPARE(toastTexts().mid(toastTexts().size() - texts.size()), texts);
     // The countdown on its button moves on by itself every second, and may do so between the
     // two pictures on a slow machine: the rest of the screen must match.
@@ -567,7 +568,7 @@ void TestSnapgrabPlugin::resultWaitsForTheFlight()
     send(EKAddStickerResult, QStringLiteral("2,A"));
     QVERIFY(!c->toastWidget());
     QVERIFY(c->isToastPending());
-    QTRY_VERIFY_WITH_TIMEOUT(c->toastWidget(), 3000);
+    TW_TRY_VERIFY(c->toastWidget(), 3000);
     QVERIFY(!c->moveImageWidget());
     QVERIFY(toastTexts().contains(QStringLiteral("发送成功")));
     QVERIFY(!c->isToastPending());
@@ -597,9 +598,9 @@ void TestSnapgrabPlugin::successClosesItselfAfterThreeSeconds()
     QVERIFY(pToast);
     QElapsedTimer timer;
     timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!c->toastWidget(), 6000);
+    TW_TRY_VERIFY(!c->toastWidget(), 6000);
     QVERIFY2(timer.elapsed() >= 2500, qPrintable(QString::number(timer.elapsed())));
-    QTRY_VERIFY(!pToast);
+    TW_TRY_VERIFY(!pToast, 5000);
 }
 
 void TestSnapgrabPlugin::animationGeometry_data()
@@ -629,12 +630,12 @@ void TestSnapgrabPlugin::animationWithoutPictureOrSoundStillFinishes()
     QElapsedTimer timer;
     timer.start();
     animation.start();
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(tw::testkit::scaledMs(3000)));
     QVERIFY(timer.elapsed() >= 150);
     QCOMPARE(animation.findChild<QWidget *>("QWidget_Main")->geometry(), QRect(0, 0, 0, 0));
     // Played again from the start.
     animation.start();
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(tw::testkit::scaledMs(3000)));
     QCOMPARE(finished.count(), 2);
 }
 

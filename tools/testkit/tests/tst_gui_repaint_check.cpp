@@ -77,6 +77,7 @@ private slots:
     void toleranceOfNearColours_data();
     void toleranceOfNearColours();
     void otherProgramsWindowPaintsWholeWhenNudged();
+    void slowFirstGrabIsNotTheSteadyPicture();
 };
 
 void TestRepaintCheck::findsWhatAClickLeavesUnpainted_data()
@@ -199,6 +200,29 @@ void TestRepaintCheck::otherProgramsWindowPaintsWholeWhenNudged()
     const tw::testkit::RepaintResult nowhere = tw::testkit::checkWindowRepaintOnScreen(area.translated(0, 5));
     QVERIFY(!nowhere.bOk);
     QVERIFY(nowhere.message().startsWith("no window shown at"));
+}
+
+// A grab that alone outlasts the steady time (a busy machine) shows the screen as it was before
+// it: a window shown just before may not have painted yet. Its picture is compared with a later
+// one before it counts as steady.
+void TestRepaintCheck::slowFirstGrabIsNotTheSteadyPicture()
+{
+    RepaintOptions o;
+    QImage before(64, 48, QImage::Format_RGB32);
+    before.fill(Qt::black);
+    QImage painted(64, 48, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    int nGrabs = 0;
+    const QImage steady = tw::testkit::steadyPicture(
+        [&] {
+            if (nGrabs++ > 0)
+                return painted;
+            QThread::msleep(ulong(o.nSteadyMs + 100));
+            return before;
+        },
+        o);
+    QVERIFY(nGrabs >= 3);
+    QCOMPARE(steady, painted);
 }
 
 QTEST_MAIN(TestRepaintCheck)

@@ -1,7 +1,7 @@
 #pragma once
 // One-line notice: translucent, frameless, stay-on-top tool window with an optional status
-// icon, function link and close button; hides itself a set time after each show. It never
-// positions itself: the caller moves and shows it.
+// icon, function link and close button; hides itself a set time after each show has reached
+// the screen (its first paint). It never positions itself: the caller moves and shows it.
 
 #include <QWidget>
 
@@ -20,7 +20,8 @@ public:
                  QWidget *parent = nullptr);
     ~KToastWidget() override;
 
-    // Milliseconds from a show until the toast hides itself; -1 never. Default 3000.
+    // Milliseconds from a show (counted from its first paint) until the toast hides itself; -1
+    // never. Default 3000.
     void setDuration(int ms);
     // Contents margins of the layout, unscaled.
     void setMargins(int left, int top, int right, int bottom);

@@ -130,20 +130,24 @@ inline QImage grabScreenArea(const QRect &area)
 }
 
 // Lets pending paints reach the screen: grabs until the picture has stayed the same (moving
-// areas aside) for nSteadyMs, or nSettleMs is up. Returns the last picture.
+// areas aside) for nSteadyMs, or nSettleMs (scaled like every wait of a run) is up. Returns the
+// last picture. The steady time counts from a picture taken, and at least two are compared with
+// events handled between them: a grab that alone takes longer than nSteadyMs (a busy machine)
+// must not make its picture, taken before the window's first paint maybe, the steady one.
 inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOptions &o)
 {
     QElapsedTimer t, steady;
     t.start();
-    steady.start();
     QCoreApplication::processEvents();
     QImage last = grab();
-    const int nSettleMs = scaledMs(o.nSettleMs);
-    while (t.elapsed() < nSettleMs && steady.elapsed() < o.nSteadyMs) {
+    steady.start();
+    bool bCompared = false;
+    while (t.elapsed() < scaledMs(o.nSettleMs) && (!bCompared || steady.elapsed() < o.nSteadyMs)) {
         QTest::qWait(50);
         QImage next = grab();
         if (!compareRepaint(last, next, o).bOk)
             steady.restart();
+        bCompared = true;
         last = next;
     }
     return last;
