@@ -102,7 +102,7 @@ void TestGuiHostkitScreen::initTestCase()
     QCOMPARE(screen->size(), QSize(1920, 1080));
     m_pWindow = new PatternWindow;
     m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow, tw::testkit::scaledMs(5000)));
     // Drawn when the display shows it, whatever the window manager does.
     TW_TRY_VERIFY(patternMismatch(screen->grabWindow(0).toImage(), 2).isEmpty(), 20000);
 }

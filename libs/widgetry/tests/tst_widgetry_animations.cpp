@@ -247,7 +247,7 @@ void TestAnimations::drumSticksAlternate()
     drum.resize(300, 200);
     dress(drum);
     drum.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&drum));
+    QVERIFY(QTest::qWaitForWindowExposed(&drum, tw::testkit::scaledMs(5000)));
     QLabel *pFirst = labelShowing(drum, kFirstStick);
     QLabel *pSecond = labelShowing(drum, kSecondStick);
     QVERIFY(pFirst && pSecond);
@@ -285,7 +285,7 @@ void TestAnimations::drumStickPlacement()
     drum.resize(300, 200);
     dress(drum);
     drum.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&drum));
+    QVERIFY(QTest::qWaitForWindowExposed(&drum, tw::testkit::scaledMs(5000)));
     QWidget *pCard = drum.findChild<QWidget *>(QStringLiteral("wnd_drum_container"));
     QVERIFY(pCard);
     QCOMPARE(pCard->size(), QSize(300, 200));
@@ -331,7 +331,7 @@ void TestAnimations::lightTwinkles()
     dress(light);
     light.setTwinklingTimes(nTimes);
     light.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&light));
+    QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     QLabel *pShort = labelShowing(light, kShortLight);
     QLabel *pLong = labelShowing(light, kLongLight);
     QVERIFY(pShort && pLong);
@@ -367,7 +367,7 @@ void TestAnimations::lightPicturesAndVisibility()
     dress(light);
     light.setDistrictImage(district);
     light.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&light));
+    QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     // The height never goes below the long light's.
     QCOMPARE(light.minimumHeight(), 50);
 
@@ -426,7 +426,7 @@ void TestAnimations::lineWaitRows()
     wait.setVSpace(nVSpace);
     wait.setLineColor(Qt::red);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QTimer *pTimer = timerOf(&wait, "tmr_lineWait");
     QVERIFY(pTimer && pTimer->isActive());
     // Nothing is drawn before the first tick.
@@ -488,7 +488,7 @@ void TestAnimations::lineWaitDots()
     wait.setHSpace(nHSpace);
     wait.setLineColor(Qt::red);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     fire(timerOf(&wait, "tmr_lineWait"));
     const QImage image = rendered(wait);
     // Count the runs of drawn pixels along the middle of the row.
@@ -514,7 +514,7 @@ void TestAnimations::splashTexts()
     QTimer *pTimer = timerOf(&splash, "tmr_splashText");
     QVERIFY(pTimer && !pTimer->isActive());
     splash.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(QTest::qWaitForWindowExposed(&splash, tw::testkit::scaledMs(5000)));
     QVERIFY(pTimer->isActive());
     // The label shows while the flag is set, at the bottom of the window.
     QVERIFY(pLabel->isVisible());
@@ -539,7 +539,7 @@ void TestAnimations::splashWithoutAnimation()
 {
     KSplashScreen splash(picture("splash.png"), false);
     splash.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(QTest::qWaitForWindowExposed(&splash, tw::testkit::scaledMs(5000)));
     QLabel *pLabel = splash.findChild<QLabel *>(QStringLiteral("lbl_SplashText"));
     QVERIFY(!pLabel->isVisible());
     QVERIFY(!timerOf(&splash, "tmr_splashText")->isActive());
@@ -564,7 +564,7 @@ void TestAnimations::splashSizeAndClose()
     if (size.isEmpty())
         return;
     splash.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(QTest::qWaitForWindowExposed(&splash, tw::testkit::scaledMs(5000)));
     QVERIFY(!splash.close());
     QVERIFY(splash.isVisible());
     // The picture covers the window.
@@ -580,7 +580,7 @@ void TestAnimations::rodSlideAndGlows()
     rod.setAnimationTime(1000);
     rod.setGeometry(0, 0, 500, 100);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     rod.resize(501, 100); // the slide time reaches the animation at a resize
     QWidget *pTrack = rod.findChild<QWidget *>(QStringLiteral("wnd_progressBarBottomBar"));
     QLabel *pRod = labelShowing(rod, kRod);
@@ -635,7 +635,7 @@ void TestAnimations::rodStopAndWidth()
     dress(rod);
     rod.setGeometry(0, 0, 500, 100);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QLabel *pRod = labelShowing(rod, kRod);
     QSignalSpy finished(&rod, &KEnergyRodProgressBar::sigAnimationFinished);
 
@@ -680,7 +680,7 @@ void TestAnimations::searchlightStaysInside()
     light.setTickInterval(kNever);
     light.resize(size);
     light.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&light));
+    QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     QCOMPARE(light.spotRect(), QRect(size.width() / 2 - 100, size.height() / 2 - 100, 200, 200));
     light.startMove();
     QTimer *pTimer = timerOf(&light, "tmr_searchlightMove");
@@ -705,7 +705,7 @@ void TestAnimations::searchlightComesToRest()
     light.setTickInterval(kNever);
     light.resize(800, 600);
     light.show(); // a hidden widget hears of its size only when shown
-    QVERIFY(QTest::qWaitForWindowExposed(&light));
+    QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     QTimer *pTimer = timerOf(&light, "tmr_searchlightMove");
     // Asked to stop while standing still: it only records the point.
     light.stopMove(120, 300, 1);
@@ -739,7 +739,7 @@ void TestAnimations::searchlightBeamsAndShade()
     light.setTickInterval(kNever);
     light.resize(800, 600);
     light.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&light));
+    QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     const QImage image = rendered(light);
     // The spot, centred: clear; beams from both top corners: yellow; the rest: the veil.
     QCOMPARE(image.pixelColor(400, 300).alpha(), 0);
@@ -860,7 +860,7 @@ void TestAnimations::teacherSway()
     KTeacherSelectWidget teacher;
     QCOMPARE(teacher.size(), QSize(280, 300));
     teacher.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&teacher));
+    QVERIFY(QTest::qWaitForWindowExposed(&teacher, tw::testkit::scaledMs(5000)));
     QObject *pRecord = teacherRecord();
     QVERIFY(pRecord);
     QTimer *pSway = timerOf(pRecord, "tmr_teacherSway");
@@ -902,7 +902,7 @@ void TestAnimations::teacherSelect()
     QVERIFY(open.isValid() && closed.isValid() && open != closed);
     KTeacherSelectWidget teacher;
     teacher.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&teacher));
+    QVERIFY(QTest::qWaitForWindowExposed(&teacher, tw::testkit::scaledMs(5000)));
     QObject *pRecord = teacherRecord();
     QTimer *pArm = timerOf(pRecord, "tmr_teacherArm");
     QTimer *pHead = timerOf(pRecord, "tmr_teacherHead");
@@ -1019,7 +1019,7 @@ void TestAnimations::tickRing()
     if (bPicture)
         tick.setCircleCenterPixmap(QPixmap(picture("long.png")));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy finished(&tick, &KTickWidget::sigAniFinished);
     QTimer *pTimer = timerOf(&tick, "tmr_tick");
     QVERIFY(!pTimer->isActive());
@@ -1136,7 +1136,7 @@ void TestAnimations::repaintsWhole()
     QVERIFY(built.pWidget);
     pLayout->addWidget(built.pWidget, 0, Qt::AlignCenter);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     for (int i = 0; i < 7; ++i) {
         for (QTimer *pTimer : built.lstTimers)
             fire(pTimer);
@@ -1159,7 +1159,7 @@ void TestAnimations::noTimerAfterDelete()
     const Built built = buildAnimated(strKind, &host);
     QVERIFY(built.pWidget);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QList<QPointer<QTimer>> lstTimers;
     for (QTimer *pTimer : built.lstTimers) {
         pTimer->setInterval(1);

@@ -151,7 +151,7 @@ void TestBars::captionGroups()
     pBar->buildCationBar();
     pLayout->addWidget(pBar);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, tw::testkit::scaledMs(5000)));
 
     QVERIFY(!pBar->getButton(QStringLiteral("inner_close")));
     KToolButton *pLeft = pBar->getButton(QStringLiteral("left"));
@@ -189,7 +189,7 @@ void TestBars::captionMaxRestore()
     bar.setRestoreBtnIconPath(strRestore, strRestore, strRestore, QSize(24, 24));
     bar.buildCationBar();
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy maximised(&bar, &KCaptionBar::sigMaxBtnClicked);
     QSignalSpy restored(&bar, &KCaptionBar::sigRestoreBtnClicked);
     KToolButton *pMax = systemButton(bar, QStringLiteral("inner_max"));
@@ -212,7 +212,7 @@ void TestBars::captionDoubleClick()
     bar.resize(400, 40);
     bar.buildCationBar();
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy maximised(&bar, &KCaptionBar::sigMaxBtnClicked);
     QTest::mouseDClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 20));
     QCOMPARE(maximised.count(), 1);
@@ -227,7 +227,7 @@ void TestBars::captionDrag()
     bar.resize(400, 40);
     bar.buildCationBar();
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy moved(&bar, &KCaptionBar::sigMoveDistance);
 
     // The bar reads the pointer itself, not the event's position.
@@ -271,7 +271,7 @@ void TestBars::captionAddBtnTwice()
     QCOMPARE(pButton->iconSize(), QSize(22, 22));
     bar.buildCationBar();
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     // Kept at the first call's place, the left group.
     QVERIFY(pButton->x() < bar.width() / 2);
     QCOMPARE(bar.findChildren<KToolButton *>().size(), 4);
@@ -304,7 +304,7 @@ void TestBars::captionIconTakesRoomOnlyWithPicture()
     pBar->buildCationBar();
     pLayout->addWidget(pBar);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, tw::testkit::scaledMs(5000)));
     QLabel *pTitle = pBar->findChild<QLabel *>(QStringLiteral("lbl_title"));
     TW_TRY_COMPARE(pTitle->x(), 10, 5000);
 
@@ -332,7 +332,7 @@ void TestBars::textBarSelection()
     KFunSelectBarTextStyle bar;
     buildTextBar(bar);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy selected(&bar, &KFunSelectBarTextStyle::sigBtnClicked);
     QSignalSpy ok(&bar, &KFunSelectBarTextStyle::sigOKBtnClicked);
     QSignalSpy cancel(&bar, &KFunSelectBarTextStyle::sigCancleBtnClicked);
@@ -367,7 +367,7 @@ void TestBars::textBarWarningToast()
         buildTextBar(bar);
         bar.move(600, 700);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
         QSignalSpy ok(&bar, &KFunSelectBarTextStyle::sigOKBtnClicked);
         QToolButton *pOK = toolButton(bar, QStringLiteral("确定"));
 
@@ -403,7 +403,7 @@ void TestBars::textBarToastInsideWindow()
     window.show();
     pBar->move(250, 650);
     pBar->show();
-    QVERIFY(QTest::qWaitForWindowExposed(pBar));
+    QVERIFY(QTest::qWaitForWindowExposed(pBar, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(toolButton(*pBar, QStringLiteral("确定")), Qt::LeftButton);
     const QList<KToastWidget *> toasts = visibleToasts();
     QCOMPARE(toasts.size(), 1);
@@ -436,7 +436,7 @@ void TestBars::textBarLooks()
     QCOMPARE(functionButton(bar, QStringLiteral("语文"))->styleSheet(), strInitial);
 
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QToolButton *pOK = toolButton(bar, QStringLiteral("确定"));
     QVERIFY(pOK->styleSheet().contains(QStringLiteral("color:#999999")));
     QVERIFY(!pOK->autoRaise());
@@ -461,7 +461,7 @@ void TestBars::textBarBuildTwice()
     bar.buildUI();
     QCOMPARE(bar.layout()->count(), nItems + 1);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QPushButton *pEnglish = functionButton(bar, QStringLiteral("英语"));
     QVERIFY(pEnglish->isVisible());
     QVERIFY(pEnglish->x() < toolButton(bar, QStringLiteral("取消"))->x());
@@ -474,7 +474,7 @@ void TestBars::listItemRows()
     left.setMainTitle(QStringLiteral("主标题"), QString(), -1, QString());
     left.setSubTitle(QStringLiteral("副标题"), QString(), -1, QString());
     left.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&left));
+    QVERIFY(QTest::qWaitForWindowExposed(&left, tw::testkit::scaledMs(5000)));
     QLabel *pIcon = left.findChild<QLabel *>(QStringLiteral("QLabel_LeftImage"));
     QLabel *pMain = left.findChild<QLabel *>(QStringLiteral("QLabel_Title"));
     QLabel *pSub = left.findChild<QLabel *>(QStringLiteral("QLabel_StateContentScd"));
@@ -493,7 +493,7 @@ void TestBars::listItemRows()
         item.setMainTitle(QStringLiteral("主标题"), QString(), -1, QString());
         item.setMainTitleComment(QStringLiteral("(注)"), QString(), -1, QString());
         item.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        QVERIFY(QTest::qWaitForWindowExposed(&item, tw::testkit::scaledMs(5000)));
         QLabel *pItemIcon = item.findChild<QLabel *>(QStringLiteral("QLabel_LeftImage"));
         QLabel *pItemMain = item.findChild<QLabel *>(QStringLiteral("QLabel_Title"));
         QLabel *pComment = item.findChild<QLabel *>(QStringLiteral("KLIRTW_lbl_maintitlecomment"));
@@ -583,7 +583,7 @@ void TestBars::listItemClickable()
     pItem->setGeometry(0, 0, 600, 100);
     pItem->setButtonInfo(true, QStringLiteral("修复"), true, QSize(-1, -1), QString());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, tw::testkit::scaledMs(5000)));
     QSignalSpy rowClicked(pItem, &QPushButton::clicked);
     QSignalSpy buttonClicked(pItem, &KLTitleRIconWidget::sigBtnClicked);
 
@@ -599,7 +599,7 @@ void TestBars::listItemClickable()
     KLIconRTitleWidget left;
     QSignalSpy leftButton(&left, &KLIconRTitleWidget::sigBtnClicked);
     left.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&left));
+    QVERIFY(QTest::qWaitForWindowExposed(&left, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(left.findChild<QPushButton *>(QStringLiteral("QPushButton_Right")), Qt::LeftButton);
     QCOMPARE(leftButton.count(), 1);
 }

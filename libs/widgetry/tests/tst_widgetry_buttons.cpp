@@ -131,7 +131,7 @@ void TestButtons::pushButtonClick()
     pushButton.setGeometry(150, 120, 200, 150);
     pushButton.setScaleRate(scaleRate);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, tw::testkit::scaledMs(5000)));
     QTest::mousePress(&pushButton, Qt::MouseButton(button), Qt::NoModifier, press);
     QTest::mouseRelease(&pushButton, Qt::MouseButton(button), Qt::NoModifier, release);
     QCOMPARE(pushButton.isClickedEvent(), clicked);
@@ -143,7 +143,7 @@ void TestButtons::pushButtonBandIsSticky()
     KPushButton_V2 pushButton;
     pushButton.resize(200, 150);
     pushButton.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pushButton));
+    QVERIFY(QTest::qWaitForWindowExposed(&pushButton, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(&pushButton, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QVERIFY(pushButton.isClickedEvent());
     QTest::mouseClick(&pushButton, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
@@ -164,7 +164,7 @@ void TestButtons::hblLayoutAndRecord()
     type.strText = QStringLiteral("实物展台");
     button.setManufactorDeviceType(type);
     button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(QTest::qWaitForWindowExposed(&button, tw::testkit::scaledMs(5000)));
 
     QLabel *pImage = button.findChild<QLabel *>(QStringLiteral("QLabel_photoImage"));
     QLabel *pContent = button.findChild<QLabel *>(QStringLiteral("QLabel_photo"));
@@ -194,7 +194,7 @@ void TestButtons::hblPressedLook()
     QLabel *pContent = button.findChild<QLabel *>(QStringLiteral("QLabel_photo"));
     button.setContent(QStringLiteral("实物展台"));
     button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(QTest::qWaitForWindowExposed(&button, tw::testkit::scaledMs(5000)));
     button.setPressedState(true);
     QVERIFY(near(labelImage(button, "QLabel_photoImage").pixel(2, 2), Qt::green));
     QCOMPARE(pContent->property("labelState").toString(), QStringLiteral("hover"));
@@ -295,7 +295,7 @@ void TestButtons::photoClick()
     QCOMPARE(card.getCurrNo(), QStringLiteral("7"));
     QCOMPARE(card.size(), QSize(100, 170));
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(&card, Qt::LeftButton, Qt::NoModifier, QPoint(50, 20));
     QVERIFY(card.isClickedEvent());
     QVERIFY_REPAINTED(&card);
@@ -317,7 +317,7 @@ void TestButtons::switchKnobAndColours()
     button.move(10, 10);
     window.resize(100, 50);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, tw::testkit::scaledMs(5000)));
     QLabel *pKnob = button.findChild<QLabel *>();
     QCOMPARE(pKnob->size(), QSize(18, 18));
     QCOMPARE(pKnob->pos(), QPoint(1, 1));
@@ -341,7 +341,7 @@ void TestButtons::switchClickOnlyReports()
 {
     KSwitchButton button(40, 20);
     button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QVERIFY(QTest::qWaitForWindowExposed(&button, tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(&button, &KSwitchButton::sigClicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
@@ -400,7 +400,7 @@ void TestButtons::rowSecondLineAndSignal()
     row.setTitle(QStringLiteral("系统保护"));
     row.setStateContent(QStringLiteral("已开启"));
     row.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    QVERIFY(QTest::qWaitForWindowExposed(&row, tw::testkit::scaledMs(5000)));
     QLabel *pState = row.findChild<QLabel *>(QStringLiteral("QLabel_StateContent"));
     QLabel *pSecond = row.findChild<QLabel *>(QStringLiteral("QLabel_StateContentScd"));
     QVERIFY(pSecond->isHidden());

@@ -12,6 +12,7 @@
 
 #include <testkit/RepaintCheck.h>
 #include <widgetry/KVerticalListWithBackGroundWidget.h>
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -94,7 +95,7 @@ void TstWidgetryCard::layoutForCombinations()
     setParts(card, parts, pictures);
     card.buildUI();
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
     QCOMPARE(card.size(), QSize(400, 500));
 
     // Top to bottom, each after its spacer: icon 25, the others 24.
@@ -142,8 +143,8 @@ void TstWidgetryCard::laterBuildAddsAfterStretch()
 
     once.show();
     twice.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&once));
-    QVERIFY(QTest::qWaitForWindowExposed(&twice));
+    QVERIFY(QTest::qWaitForWindowExposed(&once, tw::testkit::scaledMs(5000)));
+    QVERIFY(QTest::qWaitForWindowExposed(&twice, tw::testkit::scaledMs(5000)));
     QCOMPARE(part(twice, kTitleName)->geometry(), part(once, kTitleName)->geometry());
     // Built at once, the warning follows the title; added later it comes after the first
     // build's stretch, which shares the free space with the second one.
@@ -161,7 +162,7 @@ void TstWidgetryCard::emptiedTextsHideOnlyDescriptionAndButton()
     setParts(card, Icon | Title | Des | Button | Warning, pictures);
     card.buildUI();
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
 
     setParts(card, 0, pictures);
     card.buildUI();
@@ -190,7 +191,7 @@ void TstWidgetryCard::leftAlignment()
     setParts(card, Title | Des | Button, pictures);
     card.buildUI();
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
 
     QCOMPARE(card.layout()->contentsMargins(), QMargins(20, 0, 0, 0));
     QCOMPARE(part(card, kDesName)->width(), 400 - 40);
@@ -236,7 +237,7 @@ void TstWidgetryCard::buttonEnableAndClick()
     setParts(card, Button, pictures);
     card.buildUI();
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
     auto *pButton = static_cast<QPushButton *>(part(card, kButtonName));
     QCOMPARE(pButton->focusPolicy(), Qt::NoFocus);
     auto *pShadow = qobject_cast<QGraphicsDropShadowEffect *>(pButton->graphicsEffect());
@@ -276,7 +277,7 @@ void TstWidgetryCard::colours()
     setParts(card, Title | Des | Button, pictures);
     card.buildUI();
     card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QVERIFY(QTest::qWaitForWindowExposed(&card, tw::testkit::scaledMs(5000)));
 
     // The sheets were composed before the colours came.
     for (const QString &strName : {kTitleName, kDesName}) {
@@ -315,7 +316,7 @@ void TstWidgetryCard::backgroundPicture()
     pCard->setBackGroundImagePath(pictures.strBackground);
     pCard->buildUI();
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
 
     QWidget *pBackground = nullptr;
     for (QWidget *pChild : pCard->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -15,6 +15,7 @@
 #include <widgetry/Screenmetrics.h>
 
 #include "KSkipPanelParts_p.h"
+#include <testkit/Waits.h>
 
 using namespace WIDGETRY_NAMESPACE;
 
@@ -169,7 +170,7 @@ void TestDialog::dialogButtonsOnlySignal()
     KBaseDialog dialog(nullptr, true, DIALOGSTYLE_INSERT);
     dialog.setTitle(QStringLiteral("标题"));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, tw::testkit::scaledMs(5000)));
     QSignalSpy ok(&dialog, &KBaseDialog::sigOKbtnClicked);
     QSignalSpy cancel(&dialog, &KBaseDialog::sigCancelBtnClicked);
     QSignalSpy closed(&dialog, &KBaseDialog::sigCloseClicked);
@@ -190,7 +191,7 @@ void TestDialog::dialogOKDropsHover()
 {
     KBaseDialog dialog(nullptr, false, DIALOGSTYLE_OK);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, tw::testkit::scaledMs(5000)));
     QPushButton *pOK = dialog.findChild<QPushButton *>(QStringLiteral("okBtn"));
     LeaveCounter counter;
     pOK->installEventFilter(&counter);
@@ -221,7 +222,7 @@ void TestDialog::dialogDrag()
     QCOMPARE(pContent->parentWidget(), static_cast<QWidget *>(&dialog));
     dialog.move(400, 300);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, tw::testkit::scaledMs(5000)));
 
     const QPoint ptBefore = dialog.pos();
     drag(pContent, delta, Qt::MouseButton(button));
@@ -270,7 +271,7 @@ void TestDialog::dialogTitlePos()
     if (pos == 1) {
         dialog.setFixedWidth(600);
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, tw::testkit::scaledMs(5000)));
         QCOMPARE(pTitle->geometry().right() + 1, closeButton(dialog)->x());
     }
 }
@@ -330,7 +331,7 @@ void TestDialog::dialogPainting()
     pContent->setMinimumSize(300, 100);
     dialog.setContentWidget(pContent);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, tw::testkit::scaledMs(5000)));
     const QImage image = dialog.grab().toImage();
     QWidget *pBar = bottomBar(dialog);
     QPushButton *pOK = dialog.findChild<QPushButton *>(QStringLiteral("okBtn"));
@@ -391,7 +392,7 @@ void TestDialog::skipWidgetPanelSize()
     if (button)
         panel.addButton(QStringLiteral("确定"), QString(), QStringLiteral("ok"), QSize(-1, -1));
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tw::testkit::scaledMs(5000)));
     QWidget *pPanel = panel.findChild<QWidget *>(QStringLiteral("Main"));
     QCOMPARE(pPanel->size(), QSize(464, height));
     QCOMPARE(pPanel->geometry().center(), QRect(0, 0, 1920, 1080).center());
@@ -431,7 +432,7 @@ void TestDialog::skipWidgetCheckState()
     toast.setCheckBoxInfo(QStringLiteral("不再提示"), true);
     QCOMPARE(panel.getCheckState(), Qt::Unchecked);
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tw::testkit::scaledMs(5000)));
     QCheckBox *pBox = panel.findChild<QCheckBox *>();
     QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, QPoint(8, pBox->height() / 2));
     toast.findChild<QCheckBox *>()->setChecked(true);
@@ -447,7 +448,7 @@ void TestDialog::skipWidgetButtons()
     panel.addButton(QStringLiteral("重新打开"), QString(), QStringLiteral("reopen"), QSize(150, 40));
     panel.setButtonPosType(SW_LEFT);
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(&panel, &KSkipWidget::sigButtonClicked);
     QPushButton *pLater = panel.findChild<QPushButton *>(QStringLiteral("later"));
     QPushButton *pReopen = panel.findChild<QPushButton *>(QStringLiteral("reopen"));
@@ -465,7 +466,7 @@ void TestDialog::skipWidgetMaskAndShadow()
 {
     KSkipWidget panel;
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tw::testkit::scaledMs(5000)));
     QWidget *pPanel = panel.findChild<QWidget *>(QStringLiteral("Main"));
     // Style-sheet background: white up to the edge.
     QCOMPARE(QColor(pixelOf(pPanel, QPoint(1, 1))), QColor("#ffffff"));

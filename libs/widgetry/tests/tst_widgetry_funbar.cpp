@@ -139,7 +139,7 @@ void TestFunBar::toolButtonPlacements()
     KCustomToolBtn button(&host, QStringLiteral("作业"), pTitle, ECustomButtonTextPlace(place));
     button.setFixedSize(200, 120);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QCOMPARE(button.toolButtonStyle(), Qt::ToolButtonIconOnly);
     QCOMPARE(pTitle->parentWidget(), &button);
     QLabel *pCaption = captionOf(button);
@@ -180,7 +180,7 @@ void TestFunBar::toolButtonHeightAndColour()
     KCustomToolBtn withoutTitle(&host, QStringLiteral("数学"), nullptr, ECBTP_TITLE_TOP);
     KCustomToolBtn otherPlace(&host, QStringLiteral("外语"), fixedBox(40, 40), ECBTP_TEXT_TOP);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QCOMPARE(withTitle.getHight(), 75);
     QCOMPARE(withoutTitle.getHight(), 0);
     QCOMPARE(otherPlace.getHight(), 0);
@@ -212,7 +212,7 @@ void TestFunBar::toolButtonNewTitleWidget()
     KCustomToolBtn button(&host, QStringLiteral("作业"), pOld, ECBTP_TITLE_LEFT);
     button.setFixedSize(200, 60);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
 
     QWidget *pNew = fixedBox(36, 36);
     button.setTitleWidget(pNew);
@@ -259,7 +259,7 @@ void TestFunBar::barLayouts()
     bar.buildUI();
     bar.setFixedSize(900, 500);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
 
     const QList<KCustomToolBtn *> buttons = bar.findChildren<KCustomToolBtn *>();
     QCOMPARE(buttons.size(), 3);
@@ -325,7 +325,7 @@ void TestFunBar::barRebuildKeepsOneSetOfItems()
     QCOMPARE(bar.layout()->count(), 5);
     QCOMPARE(pColumn->count(), 0);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     for (KCustomToolBtn *pButton : bar.findChildren<KCustomToolBtn *>()) {
         QCOMPARE(pButton->parentWidget(), &bar);
         QVERIFY(pButton->isVisible());
@@ -417,7 +417,7 @@ void TestFunBar::barClickReportsIndexThenData()
         bar.addButton(QString(), QString::fromLatin1(data), QString::fromLatin1(data), QSize(24, 24));
     bar.buildUI();
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
 
     QStringList events;
     connect(&bar, qOverload<int>(&KFunSelectBar::sigBtnClicked), this,
@@ -449,7 +449,7 @@ void TestFunBar::barSwitchedOffButton()
     bar.buildUI();
     bar.setFixedSize(600, 100);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     KCustomToolBtn *pButton = bar.findChildren<KCustomToolBtn *>().first();
     auto *pIcon = qobject_cast<QLabel *>(pButton->getTitleWidget());
     QVERIFY(pIcon);
@@ -499,7 +499,7 @@ void TestFunBar::barDragReportsSteps()
     bar.buildUI();
     bar.setFixedSize(600, 100);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy moved(&bar, &KFunSelectBar::sigMoveDistance);
 
     // A move without a press reports nothing.
@@ -576,7 +576,7 @@ void TestFunBar::stackSides()
     widget.setDirection(StackWidgetTitlePositon(position));
     widget.buildUI();
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, tw::testkit::scaledMs(5000)));
 
     auto *pBar = widget.findChild<KFunSelectBar *>();
     auto *pStack = widget.findChild<QStackedWidget *>();
@@ -630,7 +630,7 @@ void TestFunBar::stackButtonWithoutPage()
     pBar->addButton(QString(), QStringLiteral("多余"), QStringLiteral("extra"), QSize(24, 24));
     widget.buildUI();
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, tw::testkit::scaledMs(5000)));
 
     auto *pStack = widget.findChild<QStackedWidget *>();
     QSignalSpy changed(&widget, &KStackWidget::sigCurrentChanged);

@@ -107,7 +107,7 @@ struct LabelFixture
     {
         label.show();
     }
-    bool exposed() { return QTest::qWaitForWindowExposed(&label); }
+    bool exposed() { return QTest::qWaitForWindowExposed(&label, tw::testkit::scaledMs(5000)); }
 };
 
 } // namespace
@@ -294,7 +294,7 @@ void TstWidgetryPagers::singlePictureNeverDrags()
     PictureFolder pictures;
     KRollingBaseLabel label(nullptr, kPage, {pictures.lstPaths.at(2)}, 0, pictures.strDefault);
     label.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QVERIFY(QTest::qWaitForWindowExposed(&label, tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(&label, &KRollingBaseLabel::sigClicked);
     QSignalSpy changed(&label, &KRollingBaseLabel::sigChangeCurrentPage);
     QCOMPARE(shownColour(pageAt(label, 0)), pictures.lstColours.at(2));
@@ -334,7 +334,7 @@ void TstWidgetryPagers::brokenPictures()
         // The default picture stands in for the missing one, also after a turn round.
         KRollingBaseLabel label(nullptr, kPage, lstPaths, 0, pictures.strDefault);
         label.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(QTest::qWaitForWindowExposed(&label, tw::testkit::scaledMs(5000)));
         QCOMPARE(shownColour(pageAt(label, W)), pictures.defaultColour);
         label.changePage(true);
         TW_TRY_COMPARE(shownColour(pageAt(label, W)), pictures.lstColours.at(2), 10000);
@@ -344,7 +344,7 @@ void TstWidgetryPagers::brokenPictures()
         // Without a default picture that loads, the page stays empty.
         KRollingBaseLabel label(nullptr, kPage, lstPaths, 1, strMissing);
         label.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QVERIFY(QTest::qWaitForWindowExposed(&label, tw::testkit::scaledMs(5000)));
         QCOMPARE(shownColour(pageAt(label, 0)), QColor());
         QCOMPARE(shownColour(pageAt(label, W)), pictures.lstColours.at(2));
     }
@@ -405,7 +405,7 @@ void TstWidgetryPagers::emptyStates()
     host.resize(300, 200);
     KRollingBaseLabel label(&host, page, pictures.lstPaths.mid(0, pictureCount), current, pictures.strDefault);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy changed(&label, &KRollingBaseLabel::sigChangeCurrentPage);
     QSignalSpy clicked(&label, &KRollingBaseLabel::sigClicked);
 
@@ -545,7 +545,7 @@ void TstWidgetryPagers::containerSteps()
     QCOMPARE(f.geometries(), f.lstStates.at(initial));
     f.container.finishSetting();
     f.container.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.container));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.container, tw::testkit::scaledMs(5000)));
 
     for (int i = 0; i < steps.size(); ++i) {
         if (steps.at(i) == QLatin1Char('n'))

@@ -205,7 +205,7 @@ void TestPaging::circleRepaintsAtOnce()
     circle.move(70, 70);
     circle.setCurrentState(KENWS_NORMAL);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     const QRect area(host.mapToGlobal(QPoint(90, 90)), QSize(20, 20));
     TW_TRY_COMPARE(tw::testkit::countNear(tw::testkit::screenshot(), area, kNormalFill), 400, 5000);
 
@@ -294,7 +294,7 @@ void TestPaging::indicatorPointCount()
     row.setCurrentIndex(points); // no such point
     row.setCurrentIndex(-1);
     row.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    QVERIFY(QTest::qWaitForWindowExposed(&row, tw::testkit::scaledMs(5000)));
     // The first point is selected; its colours were the defaults when it was selected.
     for (int i = 0; i < points; ++i) {
         KNumWidget *pPoint = pointsOf(row).at(i);
@@ -332,7 +332,7 @@ void TestPaging::indicatorTexts()
 
     // A click reports the point's text and moves nothing.
     row.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    QVERIFY(QTest::qWaitForWindowExposed(&row, tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(&row, &KPointIndicatorWidget::sigItemClicked);
     QTest::mouseClick(pointsOf(row).at(3), Qt::LeftButton);
     QCOMPARE(clicked.size(), 1);
@@ -352,7 +352,7 @@ void TestPaging::indicatorFollowsPages()
     connect(pView, &KPageView::sigCurrentPageChanged, pRow, &KPointIndicatorWidget::sltChangeCurrentIndex);
     host.resize(400, 350);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
 
     const auto selected = [pRow]() {
         QList<int> lst;
@@ -399,7 +399,7 @@ void TestPaging::pagerDrag()
     KPageView view;
     fillPager(view, 5);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, tw::testkit::scaledMs(5000)));
     QWidget *pStrip = stripOf(view);
     QCOMPARE(pStrip->size(), QSize(2000, 300));
     view.setCurrentIndex(from);
@@ -443,7 +443,7 @@ void TestPaging::pagerProgramChange()
     KPageView view;
     fillPager(view, 5);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, tw::testkit::scaledMs(5000)));
     QWidget *pStrip = stripOf(view);
     QSignalSpy changed(&view, &KPageView::sigCurrentPageChanged);
 
@@ -491,7 +491,7 @@ void TestPaging::pagerPagesAndContent()
     contents << new QLabel(QStringLiteral("4"));
     view.addContentWidget(contents.last());
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, tw::testkit::scaledMs(5000)));
     QCOMPARE(view.getPageCount(), 4);
 
     // Pages as large as the view, the margins on all, the alignment on the later one only.
@@ -578,7 +578,7 @@ void TestPaging::counterSteps()
     KNumChangeWidget counter;
     counter.setNumRange(1, 10, 1);
     counter.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QVERIFY(QTest::qWaitForWindowExposed(&counter, tw::testkit::scaledMs(5000)));
     auto *pMinus = counter.findChild<QPushButton *>(QStringLiteral("QPushButton_Minus"));
     auto *pPlus = counter.findChild<QPushButton *>(QStringLiteral("QPushButton_plus"));
 
@@ -616,7 +616,7 @@ void TestPaging::counterBeforeRange()
 {
     KNumChangeWidget counter;
     counter.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QVERIFY(QTest::qWaitForWindowExposed(&counter, tw::testkit::scaledMs(5000)));
     auto *pMinus = counter.findChild<QPushButton *>(QStringLiteral("QPushButton_Minus"));
     auto *pPlus = counter.findChild<QPushButton *>(QStringLiteral("QPushButton_plus"));
     // 3 within 0 to 0, both buttons on until something is computed.
@@ -664,7 +664,7 @@ void TestPaging::counterTextsAndPictures()
     QCOMPARE(pMinus->styleSheet(), strMinusStyle);
     counter.setNumRange(0, 5, 4);
     counter.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QVERIFY(QTest::qWaitForWindowExposed(&counter, tw::testkit::scaledMs(5000)));
     QVERIFY(pTitle->isVisible());
     QVERIFY(near(centreOf(*pPlus), Qt::red));
     // At the end of the range the plus button greys out with its own picture.
@@ -689,7 +689,7 @@ void TestPaging::counterFonts()
 
     KNumChangeWidget counter;
     counter.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&counter));
+    QVERIFY(QTest::qWaitForWindowExposed(&counter, tw::testkit::scaledMs(5000)));
     auto *pTitle = counter.findChild<QLabel *>(QStringLiteral("QLabel_title"));
     auto *pNum = counter.findChild<QLabel *>(QStringLiteral("QLabel_result_num"));
     QCOMPARE(pTitle->font().family(), strChinese);

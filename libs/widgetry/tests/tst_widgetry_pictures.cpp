@@ -215,7 +215,7 @@ void TestPictures::layersClickAtExactPosition()
     widget.setLowerVisible(lowerVisible);
     widget.finishSetting();
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
 
     QStringList lstOrder;
     connect(&widget, qOverload<QPixmap, QPixmap>(&KDoubleLayerImageWidget::sigWidgetClicked), this,
@@ -240,7 +240,7 @@ void TestPictures::layersClickReportsGivenPictures()
     buildLayers(widget);
     widget.finishSetting();
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
 
     QSignalSpy spy(&widget, qOverload<QPixmap, QPixmap>(&KDoubleLayerImageWidget::sigWidgetClicked));
     clickAt(widget, QPoint(170, 170));
@@ -350,7 +350,7 @@ void TestPictures::layersStayOpen()
     KDoubleLayerImageWidget widget;
     widget.resize(100, 100);
     widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(QTest::qWaitForWindowExposed(&widget, tw::testkit::scaledMs(5000)));
     QVERIFY(!widget.close());
     QVERIFY(widget.isVisible());
 }
@@ -492,7 +492,7 @@ void TestPictures::gridClickReportsCellAndGrab()
     grid.setCellPixmap({flat(QSize(10, 10), Qt::green), flat(QSize(10, 10), Qt::yellow)});
     grid.setGeometry(20, 0, 1280, 1000);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     // Cell (1, 2) is index 10: its picture is the first one.
     const QRect cell(20 + 2 * 155, 20 + 160, 150, 150);
     const QRect onScreen(grid.mapToGlobal(cell.topLeft()), cell.size());
@@ -573,7 +573,7 @@ void TestPictures::gridHitTest()
     grid.setCellSize(cellSize);
     grid.setGeometry(100, 40, 1280, 1000);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
     QSignalSpy cells(&grid, qOverload<int, int>(&KGraduallyChangingColorWidget::sigItemClicked));
     QSignalSpy rects(&grid, qOverload<int, int, int, int, QPixmap>(&KGraduallyChangingColorWidget::sigItemClicked));
     clickAt(grid, at);
@@ -590,7 +590,7 @@ void TestPictures::gridClickNeedsSamePixel()
     KGraduallyChangingColorWidget grid;
     grid.setGeometry(100, 40, 1280, 1000);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
     QSignalSpy spy(&grid, qOverload<int, int>(&KGraduallyChangingColorWidget::sigItemClicked));
     pressAt(grid, QPoint(95, 95));
     releaseAt(grid, QPoint(96, 95));
@@ -619,7 +619,7 @@ void TestPictures::gridWithoutCells()
     KGraduallyChangingColorWidget grid;
     grid.setGeometry(100, 40, 800, 600);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
     grid.setRowCount(rows);
     grid.setColumnCount(columns);
     grid.updateCellPaint();
@@ -700,7 +700,7 @@ void TestPictures::rotateTimerRunsUntilStopped()
     widget.setImage(markedPicture());
     widget.move(68, 68);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     auto *pTimer = widget.findChild<QTimer *>();
     QVERIFY(!pTimer->isActive());
     QCOMPARE(pTimer->interval(), 30);

@@ -56,7 +56,7 @@ void TestRoundRectImageWidget::radius()
     KRoundRectImageWidget widget(&host);
     widget.setGeometry(0, 0, 120, 80);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy finished(&widget, &KRoundRectImageWidget::sigRadiusFinished);
     QElapsedTimer clock;
     clock.start();
@@ -185,7 +185,7 @@ void TestRoundRectImageWidget::receiverMayDeleteTheWidget()
     QPointer<KRoundRectImageWidget> pWidget = new KRoundRectImageWidget(&host);
     pWidget->setGeometry(150, 150, 60, 60);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     int nDeletes = 0;
     auto deleteIt = [&pWidget, &nDeletes] {
         ++nDeletes;

@@ -8,6 +8,7 @@
 
 #include <tw/seams.h>
 #include <widgetry/KScreenshotTool.h>
+#include <testkit/Waits.h>
 
 using WIDGETRY_NAMESPACE::KScreenshotTool;
 
@@ -329,7 +330,7 @@ void TestScreenshotTool::closeRequestIgnored()
     KScreenshotTool tool;
     tool.setSourceImage(positionPicture(640, 360));
     tool.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tool));
+    QVERIFY(QTest::qWaitForWindowExposed(&tool, tw::testkit::scaledMs(5000)));
     QVERIFY(!tool.close());
     QVERIFY(tool.isVisible());
 }

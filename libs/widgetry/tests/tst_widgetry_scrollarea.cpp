@@ -171,7 +171,7 @@ void TstWidgetryScrollArea::dragMovesContentByDraggedDistance()
 
     AreaFixture f(content);
     f.addMarks();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     QWidget *pScrolled = scrolledPart(f.area);
     QVERIFY(pScrolled);
 
@@ -209,7 +209,7 @@ void TstWidgetryScrollArea::flickComesToRestInsideBounds()
 
     AreaFixture f(QSize(400, 1500));
     f.addMarks();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     KScrollBar *pVertical = bar(f.area, Qt::Vertical);
     pVertical->setValue(startValue);
     QCOMPARE(f.pContent->y(), -startValue);
@@ -245,7 +245,7 @@ void TstWidgetryScrollArea::barsLookWhileAndAfterScrolling()
     QFETCH(bool, autoHide);
 
     AreaFixture f(QSize(1200, 1500), autoHide);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     KScrollBar *pVertical = bar(f.area, Qt::Vertical);
     KScrollBar *pHorizontal = bar(f.area, Qt::Horizontal);
     QWidget *pScrolled = scrolledPart(f.area);
@@ -378,7 +378,7 @@ void TstWidgetryScrollArea::barLayout()
     QFETCH(int, horizontalMaximum);
 
     AreaFixture f(content);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     KScrollBar *pVertical = bar(f.area, Qt::Vertical);
     KScrollBar *pHorizontal = bar(f.area, Qt::Horizontal);
     QCOMPARE(pVertical->isVisible(), verticalShown);
@@ -397,7 +397,7 @@ void TstWidgetryScrollArea::hideForeverHidesUntilNextLayout()
 {
     for (bool bForever : {true, false}) {
         AreaFixture f(QSize(1000, 900));
-        QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
         KScrollBar *pVertical = bar(f.area, Qt::Vertical);
         KScrollBar *pHorizontal = bar(f.area, Qt::Horizontal);
         QVERIFY(pVertical->isVisible() && pHorizontal->isVisible());
@@ -418,7 +418,7 @@ void TstWidgetryScrollArea::noContentNoScroll()
     KScrollArea area;
     area.setFixedSize(400, 300);
     area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QVERIFY(QTest::qWaitForWindowExposed(&area, tw::testkit::scaledMs(5000)));
     // No content: no bars are laid out or shown, and the scroller does not start.
     QVERIFY(!bar(area, Qt::Vertical)->isVisible());
     QVERIFY(!bar(area, Qt::Horizontal)->isVisible());
@@ -432,7 +432,7 @@ void TstWidgetryScrollArea::noContentNoScroll()
 void TstWidgetryScrollArea::scrollEventEmitsEvenWithoutChange()
 {
     AreaFixture f(QSize(400, 900));
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     QWidget *pScrolled = scrolledPart(f.area);
     QSignalSpy vertical(pScrolled, SIGNAL(sigVerticalY(int)));
     QSignalSpy horizontal(pScrolled, SIGNAL(sigHorizontalX(int)));
@@ -482,7 +482,7 @@ void TstWidgetryScrollArea::gestureSelection()
 
     AreaFixture f(QSize(400, 1500));
     f.area.setScrollerGestureType(EScrollerGestureType(type));
-    QVERIFY(QTest::qWaitForWindowExposed(&f.area));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.area, tw::testkit::scaledMs(5000)));
     QWidget *pScrolled = scrolledPart(f.area);
 
     const auto mouseButton = Qt::MouseButton(button);
@@ -581,7 +581,7 @@ void TstWidgetryScrollArea::gridPositions()
         if (!bColumnsFirst && columns)
             grid.setColumn(nColumns);
         grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
         QCOMPARE(cellsOf(grid, lstItems), cells);
 
         QWidget *pContainer = grid.findChild<QWidget *>(QStringLiteral("wnd_ItemContainer"));
@@ -615,7 +615,7 @@ void TstWidgetryScrollArea::gridRemoveAndResize()
     for (QWidget *pItem : lstItems)
         QCOMPARE(pItem->height(), 70);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
 
     QWidget stranger;
     grid.removeItem({lstItems.at(1), &stranger});
@@ -650,7 +650,7 @@ void TstWidgetryScrollArea::gridRemoveAllKeepsWidgets()
     for (QWidget *pItem : lstItems)
         grid.appendItem(pItem);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
     const QRect lastPlace = lstItems.at(2)->geometry();
 
     grid.removeAllItems();
@@ -684,7 +684,7 @@ void TstWidgetryScrollArea::gridForgetsItemsTheCallerDeleted()
     for (QWidget *pItem : lstItems)
         grid.appendItem(pItem);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
 
     delete lstItems.takeAt(1);
     if (next == QLatin1String("setColumn")) {
@@ -718,7 +718,7 @@ void TstWidgetryScrollArea::gridScrollsInsideArea()
     for (QWidget *pItem : lstItems)
         grid.appendItem(pItem);
     grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(QTest::qWaitForWindowExposed(&grid, tw::testkit::scaledMs(5000)));
 
     auto *pArea = grid.findChild<KScrollArea *>();
     QVERIFY(pArea);

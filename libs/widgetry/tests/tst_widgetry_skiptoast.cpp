@@ -89,7 +89,7 @@ void TestSkipWidgetToast::panelHeight()
         toast.addButton(QStringLiteral("按钮%1").arg(i), QString(), QStringLiteral("B%1").arg(i), QSize(-1, -1), false);
     toast.setFixedSize(1920, 1080);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
 
     QCOMPARE(panelOf(toast)->size(), QSize(464, height));
 }
@@ -102,7 +102,7 @@ void TestSkipWidgetToast::centredOnWidgetAndMasked()
     toast.setFixedSize(1920, 1080);
     toast.move(0, 0);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
 
     QWidget *pPanel = panelOf(toast);
     QCOMPARE(pPanel->geometry(), QRect((1920 - 464) / 2, (1080 - 173) / 2, 464, 173));
@@ -126,7 +126,7 @@ void TestSkipWidgetToast::maskSwitchedOff()
     toast.setMaskBGVisible(false);
     toast.setFixedSize(800, 600);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
     QWidget *pPanel = panelOf(toast);
     QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(pPanel->graphicsEffect()));
     QCOMPARE(toast.findChildren<QGraphicsDropShadowEffect *>().size(), 1);
@@ -144,7 +144,7 @@ void TestSkipWidgetToast::buttonIds()
     toast.updateButton(QStringLiteral("新按钮"), QString(), QStringLiteral("NEW"), QSize(-1, -1), false);
     toast.setFixedSize(1920, 1080);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
 
     const QList<QPushButton *> buttons = panelOf(toast)->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 4);
@@ -196,7 +196,7 @@ void TestSkipWidgetToast::buttonRowAlignment()
     toast.addButton(QStringLiteral("确定"), QString(), QStringLiteral("OK"), QSize(-1, -1), false);
     toast.setFixedSize(1000, 800);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
     // Changed while shown: the row follows at the next show.
     toast.setButtonPosType(static_cast<WIDGETRY_NAMESPACE::KSWTButtonAlign>(align));
     QPushButton *pFirst = buttonOf(toast, QStringLiteral("CANCLE"));

@@ -264,7 +264,7 @@ void TestViewer::viewerBeforeAnyList()
     QWidget &host = screen.host;
     KImagesViewerPanel &panel = screen.widget;
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QCOMPARE(panel.getCurrentIndex(), -1);
     QVERIFY(display(panel)->getImage().isNull());
     for (QWidget *w : {static_cast<QWidget *>(closeButton(panel)), static_cast<QWidget *>(sideButton(panel, false)),
@@ -301,7 +301,7 @@ void TestViewer::viewerButtonsStopAtTheEnds()
     KImagesViewerPanel &panel = screen.widget;
     panel.setItemList(items(3));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QPushButton *pPre = sideButton(panel, false);
     QPushButton *pNext = sideButton(panel, true);
     auto state = [&]() {
@@ -355,7 +355,7 @@ void TestViewer::viewerSwipes()
     panel.setItemList(items(count));
     panel.setCurrentIndex(start);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     const QPoint from = panel.mapToGlobal(QPoint(400, 200));
     swipe(host, from, dx);
     QCOMPARE(panel.getCurrentIndex(), index);
@@ -391,7 +391,7 @@ void TestViewer::viewerTitlePlate()
     lst[1].strTitle.clear();
     panel.setItemList(lst);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QLabel *pTitle = titlePlate(panel);
     QCOMPARE(pTitle->text(), QStringLiteral("图1"));
     QVERIFY(pTitle->isVisible());
@@ -429,7 +429,7 @@ void TestViewer::viewerCloseButtonAndPictureClick()
     KImagesViewerPanel &panel = screen.widget;
     panel.setItemList(items(3));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy closed(&panel, &KImagesViewerPanel::sigCloseBtnClicked);
     QTest::mouseClick(closeButton(panel), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
@@ -467,7 +467,7 @@ void TestViewer::viewerDrag()
     panel.setMoveActionType(KEImagesViewerMoveAction(action));
     panel.setItemList(items(2));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QList<QPoint> lstReported;
     connect(&panel, &KImagesViewerPanel::sigImagesViewerWgtMovePos, this, [&lstReported](QPoint &pos) { lstReported << pos; });
 
@@ -521,7 +521,7 @@ void TestViewer::viewerDragOrSwipe()
     panel.setItemList(items(3));
     panel.setCurrentIndex(1);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     int nReported = 0;
     connect(&panel, &KImagesViewerPanel::sigImagesViewerWgtMovePos, this, [&nReported](QPoint &) { ++nReported; });
 
@@ -557,7 +557,7 @@ void TestViewer::viewerStaysOnTop()
     panel.setGeometry(400, 300, 600, 400);
     panel.setItemList(items(2));
     panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel, tw::testkit::scaledMs(5000)));
     QVERIFY(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(QApplication::topLevelAt(QPoint(700, 500)), &panel);
@@ -575,7 +575,7 @@ void TestViewer::viewerEmptyList()
     panel.setCurrentIndex(2);
     panel.setItemList({});
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QCOMPARE(panel.getCurrentIndex(), -1);
     QVERIFY(display(panel)->getImage().isNull());
     QVERIFY(sideButton(panel, false)->isHidden());
@@ -607,7 +607,7 @@ void TestViewer::viewerKeepsDrawnSizeCopies()
     QVERIFY(large.isDetached());
     QCOMPARE(display(panel)->getImage().size(), QSize(1440, 1080));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     // The marked area follows the picture: (400, 300, 800, 600) of 4000 x 3000 drawn at 720 x 540
     // is outlined in red at (72, 54, 144, 108).
     const QImage image = rendered(panel);
@@ -668,7 +668,7 @@ void TestViewer::marqueeRebuildDealsPictures()
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setImageList(tilePictures(pictures));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     const QList<KImageDisplayWidget *> lstTiles = tiles(marquee);
     QCOMPARE(lstTiles.size(), dealt.size());
     for (int i = 0; i < lstTiles.size(); ++i) {
@@ -701,7 +701,7 @@ void TestViewer::marqueeMovesRightToLeft()
     if (step != 0)
         marquee.setMoveStep(step);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     marquee.startMove();
     QVERIFY(moveTimer(marquee)->isActive());
     marquee.stopMove();
@@ -724,7 +724,7 @@ void TestViewer::marqueeWrapsEndlessly()
     marquee.setImageList(tilePictures(3));
     marquee.setMoveStep(10);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QList<KImageDisplayWidget *> lstTiles = tiles(marquee);
     QCOMPARE(lstTiles.size(), 9);
 
@@ -775,7 +775,7 @@ void TestViewer::marqueeSlowsDown()
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(10);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     // Set before the run: the start of a run clears it.
     marquee.setSlowDown(slowDown);
     marquee.startMove();
@@ -841,7 +841,7 @@ void TestViewer::marqueeMiddleSignal()
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setMoveStep(step);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy spy(&marquee, &KPicturesMarqueeWidget::sigItemMoveToCenter);
     // 138 ticks carry the strip `step` pitches: exactly `step` tiles pass the middle, each once.
     tick(marquee, 138);
@@ -868,7 +868,7 @@ void TestViewer::marqueeShowsMiddleTileEnlarged()
     marquee.setShadeVisible(true);
     marquee.setItemShadeVisible(true);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     marquee.startMove();
     tick(marquee, 30);
     marquee.stopMove();
@@ -913,7 +913,7 @@ void TestViewer::marqueeNoTileInTheMiddle()
     marquee.setImageList(tilePictures(1));
     marquee.setShadeVisible(true);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     marquee.showSelectedImage();
     QVERIFY(enlarged(marquee)->isHidden());
     QVERIFY(marquee.findChild<QWidget *>(QStringLiteral("wnd_picturesMarquee_shade"))->isVisible());
@@ -926,7 +926,7 @@ void TestViewer::marqueeWithoutPictures()
     KPicturesMarqueeWidget &marquee = screen.widget;
     marquee.setImageList(tilePictures(1));
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     // An earlier list leaves nothing behind: the tiles run empty.
     marquee.setImageList({});
     marquee.setMoveStep(10);

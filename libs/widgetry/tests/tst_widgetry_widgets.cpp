@@ -194,7 +194,7 @@ void TestWidgets::toolButtonStates()
     button.setButtonInfo(QString(), QString(), QString(), QStringLiteral("语文"), QStringLiteral("1"), QSize(20, 20), QString());
     button.setCheckable(true);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QSignalSpy pressed(&button, &QAbstractButton::pressed);
 
@@ -239,7 +239,7 @@ void TestWidgets::selectBarBuildTwice()
     bar.buildUI();
     QCOMPARE(bar.layout()->count(), nItems + 1);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QVERIFY(functionButton(bar, QStringLiteral("英语"))->isVisible());
     QVERIFY(functionButton(bar, QStringLiteral("英语"))->x() < textButton(bar, QStringLiteral("取消"))->x());
 }
@@ -249,7 +249,7 @@ void TestWidgets::selectBarButtons()
     KFunSelectBarIconTextStyle bar;
     buildBar(bar);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
 
     // The repeated data string was ignored: two function buttons, the first call's text.
     QCOMPARE(bar.findChildren<KToolButton *>().size(), 2);
@@ -285,7 +285,7 @@ void TestWidgets::selectBarWarningToast()
     buildBar(bar);
     bar.move(600, 800);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy ok(&bar, &KFunSelectBarIconTextStyle::sigOKBtnClicked);
 
     FirstPaints painted;
@@ -324,7 +324,7 @@ void TestWidgets::selectBarConfirmAndCancel()
     KFunSelectBarIconTextStyle bar;
     buildBar(bar);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy ok(&bar, &KFunSelectBarIconTextStyle::sigOKBtnClicked);
     QSignalSpy cancel(&bar, &KFunSelectBarIconTextStyle::sigCancleBtnClicked);
 
@@ -348,7 +348,7 @@ void TestWidgets::selectBarFreesItsToast()
         KFunSelectBarIconTextStyle bar;
         buildBar(bar);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
         QTest::mouseClick(textButton(bar, QStringLiteral("确定")), Qt::LeftButton);
         QCOMPARE(visibleToasts().size(), 1);
         toast = visibleToasts().first();
@@ -362,13 +362,13 @@ void TestWidgets::selectBarToastOfParent()
     QWidget host;
     host.setGeometry(100, 100, 1200, 800);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QPointer<KToastWidget> toast;
     auto *pBar = new KFunSelectBarIconTextStyle(&host);
     buildBar(*pBar);
     pBar->move(400, 600);
     pBar->show();
-    QVERIFY(QTest::qWaitForWindowExposed(pBar));
+    QVERIFY(QTest::qWaitForWindowExposed(pBar, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(textButton(*pBar, QStringLiteral("确定")), Qt::LeftButton);
     toast = host.findChild<KToastWidget *>();
     QVERIFY(toast);
@@ -421,7 +421,7 @@ void TestWidgets::toolBarResponseInterval()
     bar.addFunButton(QStringLiteral("语文"), QStringLiteral("b"));
     bar.setBtnResponseTimeInterval(interval);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QSignalSpy spy(&bar, &KToolBarTextStyle::sigBtnClicked);
     const auto list = bar.getButtons();
     for (int i = 0; i < times.size(); ++i) {
@@ -459,7 +459,7 @@ void TestWidgets::toolBarChecksAndLooks()
     QVERIFY(bar.getButtons().at(2).second->isEnabled());
 
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(bar.getButtons().at(2).second, Qt::LeftButton);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("2"));
@@ -566,7 +566,7 @@ void TestWidgets::toastCloseButtonAndLink()
     QSignalSpy closed(&toast, &KToastWidget::sigClosed);
     QSignalSpy function(&toast, &KToastWidget::sigFunClicked);
     toast.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(QTest::qWaitForWindowExposed(&toast, tw::testkit::scaledMs(5000)));
 
     QLabel *pLink = nullptr;
     for (QLabel *pLabel : toast.findChildren<QLabel *>()) {

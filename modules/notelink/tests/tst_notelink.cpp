@@ -100,7 +100,7 @@ QStringList targetsBeforeMarker(Notelink *pModule, int nSkip = 0)
     pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", "addStickerResult"},
                                         {"Extra", QJsonObject{{"stickerData", marker + ";x"}}}});
     QStringList targets;
-    const bool sent = QTest::qWaitFor([&] {
+    const bool sent = tw::testkit::waitFor([&] {
         targets = sentTargets(nSkip);
         return targets.contains(marker);
     }, 15000);
@@ -219,7 +219,7 @@ void TestNotelink::requestsFromTheChannel()
     // A later request from elsewhere, passed on as it came, proves the first one has been handled.
     Device probe("probe");
     QVERIFY(probe.send(R"({"Category":"Sticker","Action":"addSticker","SenderID":"probe","probe":1})"));
-    QTRY_VERIFY(!m_sink.events.isEmpty() && m_sink.events.last().contains("probe"));
+    TW_TRY_VERIFY(!m_sink.events.isEmpty() && m_sink.events.last().contains("probe"), 5000);
     QVERIFY(m_sink.bOnMainThread);
 
     const QList<QJsonObject> events = m_sink.events.mid(0, m_sink.events.size() - 1);
@@ -251,13 +251,13 @@ void TestNotelink::lessonListGoesToEverySenderOnceInOrder()
     QVERIFY(a.send(request("Sticker", "A", "getLesson")));
     QVERIFY(a.send(request("Sticker", "A", "getLesson")));
     QVERIFY(b.send(request("Sticker", "B", "getLesson")));
-    QTRY_COMPARE(m_sink.events.size(), 3);
+    TW_TRY_COMPARE(m_sink.events.size(), 3, 5000);
 
     for (int round = 0; round < 2; ++round)
         m_pModule->sltHandleEvent(lessonResult());
     QCOMPARE(targetsBeforeMarker(m_pModule.get()), (QStringList{"A", "B", "A", "B"}));
-    QTRY_COMPARE(a.received().size(), 2);
-    QTRY_COMPARE(b.received().size(), 2);
+    TW_TRY_COMPARE(a.received().size(), 2, 5000);
+    TW_TRY_COMPARE(b.received().size(), 2, 5000);
     // The whole event, as indented JSON.
     QCOMPARE(a.received().first(), QJsonDocument(lessonResult()).toJson(QJsonDocument::Indented));
 }
@@ -288,7 +288,7 @@ void TestNotelink::stickerResultGoesToTheAddressInItsData()
     m_pModule->sltHandleEvent(result);
     QCOMPARE(targetsBeforeMarker(m_pModule.get()), targets);
     if (targets == QStringList{"A"}) {
-        QTRY_COMPARE(a.received().size(), 1);
+        TW_TRY_COMPARE(a.received().size(), 1, 5000);
         QCOMPARE(a.received().first(), QJsonDocument(result).toJson(QJsonDocument::Indented));
     }
 }
@@ -297,7 +297,7 @@ void TestNotelink::otherModelEventsAreNotSent()
 {
     Device a("A");
     QVERIFY(a.send(request("Sticker", "A", "getLesson")));
-    QTRY_COMPARE(m_sink.events.size(), 1);
+    TW_TRY_COMPARE(m_sink.events.size(), 1, 5000);
     for (const char *action : {"getStickerResult", "deleteStickerResult", "getLesson", "getlessonresult", ""})
         m_pModule->sltHandleEvent(QJsonObject{{"Category", "Sticker"}, {"Action", action}, {"Extra", QJsonObject{{"stickerData", "A;x"}}}});
     QCOMPARE(targetsBeforeMarker(m_pModule.get()), QStringList());
@@ -319,7 +319,7 @@ void TestNotelink::senderListIsSafeWhileBothThreadsUseIt()
         m_service.waitForLine("^$", 1);
     }
     flood.join();
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), Senders, 10000);
+    TW_TRY_COMPARE(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), Senders, 10000);
     // Every earlier send has gone once the marker has.
     targetsBeforeMarker(m_pModule.get());
     const int nBefore = IotcoredProcess::journal().size();
@@ -342,7 +342,7 @@ void TestNotelink::senderListKeepsTheMostRecentlyHeard()
     texts << request("Sticker", "S0", "getSticker") << request("Sticker", QStringLiteral("S%1").arg(Notelink::SenderLimit), "getLesson");
     for (const QString &text : texts)
         QVERIFY(device.send(text.toUtf8()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sink.events.size(), 1, 10000);
+    TW_TRY_COMPARE(m_sink.events.size(), 1, 10000);
     QStringList expected{"S0"};
     for (int i = 2; i <= Notelink::SenderLimit; ++i)
         expected << QStringLiteral("S%1").arg(i);
@@ -372,7 +372,7 @@ void TestNotelink::deviceTextsAreCutInTheLog()
     QVERIFY(device.send(bytes));
     const QString line = QStringLiteral("OnIOTMsgArrive data: ");
     QString logged;
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
+    TW_TRY_VERIFY([&] {
         const QString log = logText().mid(nLogBefore);
         const int at = log.indexOf(line + QStringLiteral(R"({"Category":"Sticker","Action":"getSticker","SenderID":"A")"));
         if (at < 0)
@@ -412,7 +412,7 @@ void TestNotelink::longAddressesNameNoDevice()
     const int nLogBefore = logText().size();
     // A sender: the request is handled as ever, the address remembered only when it fits.
     m_pModule->OnIOTMsgArrive(Notelink::Channel, request("Sticker", address, "getLesson").toStdString());
-    QTRY_COMPARE(m_sink.events.size(), 1);
+    TW_TRY_COMPARE(m_sink.events.size(), 1, 5000);
     QCOMPARE(m_sink.events[0].value("Action").toString(), QString("getLesson"));
     QCOMPARE(m_pModule->senders(), kept ? QStringList{address} : QStringList());
     // A sticker result's reply address: sent whole or not at all.
@@ -486,7 +486,7 @@ void TestNotelink::moduleEndsCleanlyWhileMessagesArrive()
         for (int i = 0; !bStop; ++i)
             device.send(request("Sticker", QStringLiteral("S%1").arg(i), "getLesson"));
     });
-    QTRY_VERIFY(m_sink.events.size() > 20);
+    TW_TRY_VERIFY(m_sink.events.size() > 20, 5000);
     QElapsedTimer t;
     t.start();
     m_pModule.reset();

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 
 #include "Classroom.h"
+#include <testkit/Waits.h>
 
 using namespace classroom;
 
@@ -120,7 +121,7 @@ void TestNotelinkCorvane::stickerResultGoesToTheAddressInStickerData()
     if (target.isNull()) {
         QCOMPARE(targetsOf(sends(nBefore), "addStickerResult"), QStringList());
     } else {
-        QTRY_COMPARE(targetsOf(sends(nBefore), "addStickerResult"), QStringList{target});
+        TW_TRY_COMPARE(targetsOf(sends(nBefore), "addStickerResult"), QStringList{target}, 5000);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <thread>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -84,7 +85,7 @@ private slots:
         QVERIFY(threadName != mainName);
         QVERIFY(during.contains(threadName) && during.contains(mainName));
         // A QThread counts as finished a moment before its last clean-up has run.
-        QTRY_VERIFY(!QSqlDatabase::connectionNames().contains(threadName));
+        TW_TRY_VERIFY(!QSqlDatabase::connectionNames().contains(threadName), 5000);
         QVERIFY(QSqlDatabase::connectionNames().contains(mainName));
         KSticker back;
         QVERIFY(pDb->getStickerByName("own-connection", back));

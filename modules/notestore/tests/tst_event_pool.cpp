@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -88,9 +89,9 @@ void TestEventPool::budgetHoldsWhilePicturesLive()
     for (int i = 0; i < 6; ++i)
         QCOMPARE(pool.submit(pictureJob(each, &ran, &kept, &mutex)), KEventPool::Admission::Taken);
     // The pictures stay alive: only those that fit have run; the rest wait in the queue.
-    QTRY_COMPARE(ran.load(), fitting);
-    QTRY_COMPARE(pool.queuedJobs(), 6 - fitting);
-    QTRY_COMPARE(pool.runningJobs(), 0);
+    TW_TRY_COMPARE(ran.load(), fitting, 5000);
+    TW_TRY_COMPARE(pool.queuedJobs(), 6 - fitting, 5000);
+    TW_TRY_COMPARE(pool.runningJobs(), 0, 5000);
     QCOMPARE(pool.bytesInFlight(), fitting * each);
     // Letting them go lets the next ones in, until all ran.
     while (ran.load() < 6) {
@@ -99,13 +100,13 @@ void TestEventPool::budgetHoldsWhilePicturesLive()
             QMutexLocker lock(&mutex);
             kept.clear();
         }
-        QTRY_VERIFY(ran.load() > before);
+        TW_TRY_VERIFY(ran.load() > before, 5000);
     }
     {
         QMutexLocker lock(&mutex);
         kept.clear();
     }
-    QTRY_COMPARE(pool.bytesInFlight(), qint64(0));
+    TW_TRY_COMPARE(pool.bytesInFlight(), qint64(0), 5000);
     QCOMPARE(pool.peakBytesInFlight(), fitting * each);
     QCOMPARE(pool.refusedJobs(), 0);
 }
@@ -122,13 +123,13 @@ void TestEventPool::queriesPassPicturesWaitingForBytes()
     pool.submit(pictureJob(60, &pictures, &kept, &mutex));
     pool.submit(countingJob(&queries));
     pool.submit(countingJob(&queries, true));
-    QTRY_COMPARE(queries.load(), 2);
+    TW_TRY_COMPARE(queries.load(), 2, 5000);
     QCOMPARE(pictures.load(), 1);
     {
         QMutexLocker lock(&mutex);
         kept.clear();
     }
-    QTRY_COMPARE(pictures.load(), 2);
+    TW_TRY_COMPARE(pictures.load(), 2, 5000);
 }
 
 void TestEventPool::tooLargeForTheWholeBudget()
@@ -142,12 +143,12 @@ void TestEventPool::tooLargeForTheWholeBudget()
         job.fnTooLarge = [&refusedBytes](qint64 n) { refusedBytes += n; };
         QCOMPARE(pool.submit(std::move(job)), KEventPool::Admission::Taken);
     }
-    QTRY_COMPARE(refusedBytes.load(), qint64(202));
+    TW_TRY_COMPARE(refusedBytes.load(), qint64(202), 5000);
     QCOMPARE(pool.refusedJobs(), 2);
     // A picture that fits still runs afterwards.
     pool.submit(pictureJob(100, &ran));
-    QTRY_COMPARE(ran.load(), 1);
-    QTRY_COMPARE(pool.bytesInFlight(), qint64(0));
+    TW_TRY_COMPARE(ran.load(), 1, 5000);
+    TW_TRY_COMPARE(pool.bytesInFlight(), qint64(0), 5000);
 }
 
 void TestEventPool::fullQueueRefusesOutsideJobsOnly_data()
@@ -189,12 +190,12 @@ void TestEventPool::fullQueueRefusesOutsideJobsOnly()
     }
     QCOMPARE(pool.refusedJobs(), dataBytes.size() - nTaken);
     gate.release();
-    QTRY_COMPARE(ran.load(), nTaken + 50);
+    TW_TRY_COMPARE(ran.load(), nTaken + 50, 5000);
     // Room again once the queue has drained.
     KEventPool::Job again = countingJob(&ran);
     again.nDataBytes = queueBytes;
     QCOMPARE(pool.submit(std::move(again)), KEventPool::Admission::Taken);
-    QTRY_COMPARE(ran.load(), nTaken + 51);
+    TW_TRY_COMPARE(ran.load(), nTaken + 51, 5000);
 }
 
 void TestEventPool::teardownDropsWaitingAndWaitsForRunning()
@@ -232,14 +233,14 @@ void TestEventPool::closedIntakeStillRunsWaitingThenAnswersTheRest()
     };
     // The first picture holds the whole budget; three more wait for bytes.
     pool.submit(withDrop(pictureJob(1000, &ran, &kept, &mutex)));
-    QTRY_COMPARE(ran.load(), 1);
+    TW_TRY_COMPARE(ran.load(), 1, 5000);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(pool.submit(withDrop(pictureJob(600, &ran))), KEventPool::Admission::Taken);
-    QTRY_COMPARE(pool.queuedJobs(), 3);
+    TW_TRY_COMPARE(pool.queuedJobs(), 3, 5000);
 
     pool.closeIntake();
     QCOMPARE(pool.submit(withDrop(countingJob(&ran, true))), KEventPool::Admission::Stopped);
-    QTRY_COMPARE(pool.waitForIdle(0), 3);
+    TW_TRY_COMPARE(pool.waitForIdle(0), 3, 5000);
     {
         QMutexLocker lock(&mutex);
         kept.clear();   // the bytes come free: the waiting pictures run
@@ -252,12 +253,12 @@ void TestEventPool::closedIntakeStillRunsWaitingThenAnswersTheRest()
     // A pool whose waiting job never gets its bytes: answered through fnDropped.
     KEventPool held({1, 1000, 32});
     held.submit(withDrop(pictureJob(1000, &ran, &kept, &mutex)));
-    QTRY_COMPARE(ran.load(), 5);
+    TW_TRY_COMPARE(ran.load(), 5, 5000);
     held.submit(withDrop(pictureJob(600, &ran)));
     held.submit(withDrop(countingJob(&ran)));
     held.closeIntake();
-    QTRY_COMPARE(ran.load(), 6);   // the query passes the waiting picture
-    QTRY_COMPARE(held.waitForIdle(0), 1);
+    TW_TRY_COMPARE(ran.load(), 6, 5000);   // the query passes the waiting picture
+    TW_TRY_COMPARE(held.waitForIdle(0), 1, 5000);
     QCOMPARE(held.stopTaking(), 1);
     QCOMPARE(dropped.load(), 1);
     QCOMPARE(held.queuedJobs(), 0);
@@ -279,7 +280,7 @@ void TestEventPool::pictureKeepsItsBytesUntilLastCopy()
         ++ran;
     };
     pool.submit(std::move(job));
-    QTRY_COMPARE(ran.load(), 1);
+    TW_TRY_COMPARE(ran.load(), 1, 5000);
     QCOMPARE(pool.bytesInFlight(), qint64(800));
     QImage copy = kept;
     kept = QImage();

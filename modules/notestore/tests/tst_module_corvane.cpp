@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -235,7 +236,7 @@ void TestModuleCorvane::queriesAndDeletions()
     QCOMPARE(a.json.value("Extra").toObject(), (QJsonObject{{"resultCode", 2}, {"stickerName", "0000000000000000000000000000dead"}}));
 
     // Both deletions are reported to the server, the unknown one too.
-    QTRY_COMPARE_WITH_TIMEOUT(m_peers.requests("device").size(), 2, 10000);
+    TW_TRY_COMPARE(m_peers.requests("device").size(), 2, 10000);
     QStringList reported;
     for (const QJsonValue &r : m_peers.requests("device"))
         reported << QJsonDocument::fromJson(r.toObject().value("body").toString().toUtf8()).object().value("picUuid").toString();
@@ -295,7 +296,7 @@ void TestModuleCorvane::longEventsLoggedCut()
     QCOMPARE(largeText.size(), 5000);
     m_pCorvane->send(exact);
     m_pCorvane->send(large);
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("model handle event: " + largeText.left(2000) + "...\n"), 10000);
+    TW_TRY_VERIFY(logText().contains("model handle event: " + largeText.left(2000) + "...\n"), 10000);
     QVERIFY(logText().contains("model handle event: " + exactText + "\n"));
     QVERIFY(!logText().contains(largeText.left(2001)));
 }
@@ -303,7 +304,7 @@ void TestModuleCorvane::longEventsLoggedCut()
 void TestModuleCorvane::usageEvents()
 {
     QVERIFY(m_pCorvane->start());
-    QTRY_VERIFY_WITH_TIMEOUT(m_peers.statsEvents().size() >= 1, 10000);
+    TW_TRY_VERIFY(m_peers.statsEvents().size() >= 1, 10000);
     QJsonObject first = m_peers.statsEvents().at(0).toObject();
     QCOMPARE(first.value("useraction").toObject().value("eventid").toString(), QStringLiteral("app_launch"));
     QCOMPARE(first.value("appname").toString(), QStringLiteral("Tarnwell"));
@@ -331,7 +332,7 @@ void TestModuleCorvane::usageEvents()
         m_pCorvane->send(moduleEvent("buryingpoints", {{"type", row.type}, {"value", QString::fromUtf8(row.value)}}));
         if (row.id) {
             ++expected;
-            QTRY_COMPARE_WITH_TIMEOUT(m_peers.statsEvents().size(), expected, 10000);
+            TW_TRY_COMPARE(m_peers.statsEvents().size(), expected, 10000);
             const QJsonObject e = m_peers.statsEvents().last().toObject();
             QCOMPARE(e.value("useraction").toObject().value("eventid").toString(), QString::fromLatin1(row.id));
             QVERIFY(e.value("valid").toBool());

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+#include <testkit/Waits.h>
 
 namespace {
 
@@ -145,7 +146,7 @@ void TestModuleFlood::pngBurstStaysInBudget()
     }
     Device tooLarge("wall", pngRequestFile(dir, "wall", 4000, qRgb(1, 2, 3)));
     // The teacher asks for the lessons as soon as the first picture is being handled.
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains("picture bytes in flight: "), 30000);
+    TW_TRY_VERIFY(logText().contains("picture bytes in flight: "), 30000);
     m_pCorvane->send(QJsonObject{{"Category", "Sticker"}, {"Action", "getLesson"}, {"Extra", QJsonObject()}});
 
     QSet<QString> names;
@@ -215,7 +216,7 @@ void TestModuleFlood::thousandsOfSendersWhileServiceStalls()
         flood.write(QStringLiteral(R"({"Category":"Sticker","Action":"getSticker","SenderID":"dev%1"})" "\n").arg(i).toUtf8());
         if ((i + 1) % Batch == 0) {
             QVERIFY(flood.waitForBytesWritten(tw::testkit::scaledMs(10000)) || flood.bytesToWrite() == 0);
-            QTRY_COMPARE_WITH_TIMEOUT(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), i + 1, 60000);
+            TW_TRY_COMPARE(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), i + 1, 60000);
         }
     }
     flood.closeWriteChannel();
@@ -225,7 +226,7 @@ void TestModuleFlood::thousandsOfSendersWhileServiceStalls()
     const int nBefore = IotcoredProcess::journal().size();
     m_pCorvane->send(QJsonObject{{"Category", "Sticker"}, {"Action", "getLesson"}, {"Extra", QJsonObject()}});
     QVERIFY(!m_pCorvane->take("getLessonResult").json.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(journalTargets(nBefore, "getLessonResult").size(), 64, 30000);
+    TW_TRY_COMPARE(journalTargets(nBefore, "getLessonResult").size(), 64, 30000);
     QStringList expected;
     for (int i = Senders - 64; i < Senders; ++i)
         expected << QStringLiteral("dev%1").arg(i);

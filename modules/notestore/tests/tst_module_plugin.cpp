@@ -105,7 +105,7 @@ private:
 QJsonObject takeAnswer(Answers &spy, const QString &action)
 {
     QJsonObject extra;
-    const bool bCame = QTest::qWaitFor([&] { return spy.take(action, &extra); }, 15000);
+    const bool bCame = tw::testkit::waitFor([&] { return spy.take(action, &extra); }, 15000);
     return bCame ? extra : QJsonObject();
 }
 
@@ -164,7 +164,7 @@ void TestModulePlugin::answersAndTheirThreads()
     // Queries are answered on their event's thread, the new sticker's result on the main thread.
     m_pModule->sltHandleEvent(moduleEvent("getLesson"));
     m_pModule->sltHandleEvent(addStickerEvent());
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 10000);
+    TW_TRY_COMPARE(spy.size(), 2, 10000);
     QTest::qWait(300);
     const QList<Answers::Answer> answers = spy.all();
     QCOMPARE(answers.size(), 2);
@@ -193,8 +193,8 @@ void TestModulePlugin::eventsShareBoundedThreads()
     for (int round = 0; round < 5; ++round)
         for (const QJsonObject &e : events)
             m_pModule->sltHandleEvent(e);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 5 * 4, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("runningHandlers").toInt(), 0, 10000);
+    TW_TRY_COMPARE(spy.size(), 5 * 4, 10000);
+    TW_TRY_COMPARE(m_pModule->property("runningHandlers").toInt(), 0, 10000);
     QTest::qWait(300);
     QCOMPARE(spy.size(), 5 * 4);
     QSet<QThread *> threads;
@@ -273,9 +273,9 @@ void TestModulePlugin::deleteStickerNames()
     if (resultCode >= 0) {
         QCOMPARE(takeAnswer(spy, "deleteStickerResult"), (QJsonObject{{"resultCode", resultCode}, {"stickerName", name}}));
         // Known or not, the deletion is reported to the server.
-        QTRY_VERIFY_WITH_TIMEOUT(reported(), 10000);
+        TW_TRY_VERIFY(reported(), 10000);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
+        TW_TRY_COMPARE(m_pModule->property("liveEventObjects").toInt(), 0, 10000);
         QVERIFY(spy.isEmpty());
         QVERIFY(m_peers.requests("device").isEmpty());
     }
@@ -292,7 +292,7 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     // A sticker whose upload failed, sent again while every server stalls.
     QVERIFY(m_peers.setMode("storage", "refuse"));
     m_pModule->sltHandleEvent(addStickerEvent());
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 15000);
+    TW_TRY_COMPARE(spy.size(), 1, 15000);
     const QJsonObject result = spy.all().first().json.value("Extra").toObject();
     QCOMPARE(result.value("resultCode").toInt(), 3);
     for (const char *peer : {"storage", "device", "config"})
@@ -300,7 +300,7 @@ void TestModulePlugin::teardownWithTransfersInFlight()
     QVERIFY(m_peers.clear());
     m_pModule->sltHandleEvent(moduleEvent("reAddSticker", {{"stickerName", result.value("stickerName").toString()}}));
     m_pModule->sltHandleEvent(moduleEvent("deleteSticker", {{"stickerName", "ffff"}}));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_peers.requests("storage").isEmpty() && !m_peers.requests("device").isEmpty(), 10000);
+    TW_TRY_VERIFY(!m_peers.requests("storage").isEmpty() && !m_peers.requests("device").isEmpty(), 10000);
 
     QElapsedTimer timer;
     timer.start();

@@ -314,7 +314,7 @@ void TestService::cacheUsedWhenServerDown()
     }
     QVERIFY(m_peers.setMode("config", "refuse"));
     KStickerService service;
-    QTRY_COMPARE_WITH_TIMEOUT(service.ossConfig().bucketName(), std::string("cached-bucket"), 15000);
+    TW_TRY_COMPARE(service.ossConfig().bucketName(), std::string("cached-bucket"), 15000);
     QVERIFY(!service.configLoaded());
 
     // The next upload uses the cached settings.
@@ -361,7 +361,7 @@ void TestService::corruptDownloadOrCacheKeepsSettings()
         file.write(cache);
     }
     KStickerService service;
-    QTRY_VERIFY_WITH_TIMEOUT(service.configRounds() >= 1, 15000);
+    TW_TRY_VERIFY(service.configRounds() >= 1, 15000);
     QCOMPARE(service.configLoaded(), loaded);
     QCOMPARE(service.ossConfig().bucketName(), std::string());
     QCOMPARE(classroom::readJson("fileConfig.json").value("fileConfig").toObject().value("retentionDays"), QJsonValue(9));
@@ -396,7 +396,7 @@ void TestService::garbageDownloadKeepsGoodCache()
     QVERIFY(m_peers.setConfigDocument(download));
     {
         KStickerService second;
-        QTRY_VERIFY_WITH_TIMEOUT(second.configRounds() >= 1, 15000);
+        TW_TRY_VERIFY(second.configRounds() >= 1, 15000);
         QVERIFY(second.configLoaded());
         QCOMPARE(second.ossConfig().bucketName(), std::string());
     }
@@ -408,7 +408,7 @@ void TestService::garbageDownloadKeepsGoodCache()
     // The next start without a server applies the cached settings.
     QVERIFY(m_peers.setMode("config", "refuse"));
     KStickerService third;
-    QTRY_COMPARE_WITH_TIMEOUT(third.ossConfig().bucketName(), std::string("good-bucket"), 15000);
+    TW_TRY_COMPARE(third.ossConfig().bucketName(), std::string("good-bucket"), 15000);
     QVERIFY(!third.configLoaded());
 }
 
@@ -470,7 +470,7 @@ void TestService::teardownWithStalledServers()
         QVERIFY(m_peers.setMode(peer, "stall"));
     const KSticker cutOff = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "");
     std::thread deleting([&service] { service->deleteToServer({"dddd"}); });
-    QTRY_VERIFY_WITH_TIMEOUT(m_peers.requests("storage").size() >= 1 && m_peers.requests("device").size() >= 1, 5000);
+    TW_TRY_VERIFY(m_peers.requests("storage").size() >= 1 && m_peers.requests("device").size() >= 1, 5000);
     QElapsedTimer timer;
     timer.start();
     service->requestStop();
@@ -493,7 +493,7 @@ void TestService::teardownWithStalledServers()
     QVERIFY(m_peers.setMode("config", "refuse"));
     QVERIFY(m_peers.setMode("device", "refuse"));
     KStickerService *waiting = new KStickerService;
-    QTRY_VERIFY_WITH_TIMEOUT(waiting->configRounds() >= 1, 15000);
+    TW_TRY_VERIFY(waiting->configRounds() >= 1, 15000);
     timer.restart();
     delete waiting;
     QVERIFY2(timer.elapsed() < tw::testkit::scaledMs(2000), qPrintable(QString::number(timer.elapsed())));
@@ -541,7 +541,7 @@ void TestService::transferCutOffByTeardownKeepsState()
             return m_peers.requests("storage").size() >= 1;
         return deviceRequests("reportPicUploadResult").size() >= 1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(inFlight(), 10000);
+    TW_TRY_VERIFY(inFlight(), 10000);
     service->requestStop();
     if (resend.joinable()) {
         resend.join();
@@ -661,7 +661,7 @@ void TestService::leftUnsentSentAtStart()
     auto service = readyService();
     QVERIFY(service);
     QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
-    QTRY_COMPARE_WITH_TIMEOUT(service->lateResults(), 3, 15000);
+    TW_TRY_COMPARE(service->lateResults(), 3, 15000);
     QCOMPARE(service->requeued(), 3);
     QStringList order;
     for (const QJsonValue &r : m_peers.requests("storage"))
@@ -712,7 +712,7 @@ void TestService::resendOfUnsentUploadsOnce()
     QVERIFY(service);
     QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
     if (racing)
-        QTRY_VERIFY_WITH_TIMEOUT(deviceRequests("reportPicUploadResult").size() == 1, 15000);
+        TW_TRY_VERIFY(deviceRequests("reportPicUploadResult").size() == 1, 15000);
     else
         unsent = storeUnsent(classroom::picture());
 
@@ -725,7 +725,7 @@ void TestService::resendOfUnsentUploadsOnce()
     QCOMPARE(row.state(), 2);
     QVERIFY(!row.ossUrl().isEmpty());
     if (racing)
-        QTRY_COMPARE_WITH_TIMEOUT(service->lateResults(), 1, 10000);
+        TW_TRY_COMPARE(service->lateResults(), 1, 10000);
     QTest::qWait(300);
     QCOMPARE(uploadsOf(unsent), 1);
     QCOMPARE(spy.size(), 0);   // the resend is answered by its caller, nothing else

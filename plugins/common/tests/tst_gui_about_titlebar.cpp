@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <testkit/Waits.h>
 
 class TestAboutTitleBar : public QObject
 {
@@ -114,7 +115,7 @@ void TestAboutTitleBar::looks()
     QFETCH(int, titleFont);
     KTitleBarWidget bar(nullptr, KTitleBarWidget::Look(look));
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, tw::testkit::scaledMs(5000)));
     QCOMPARE(bar.size(), QSize(800, 50));
     auto *inner = bar.findChild<QWidget *>(innerName);
     QVERIFY(inner);

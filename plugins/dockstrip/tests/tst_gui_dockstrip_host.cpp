@@ -129,7 +129,7 @@ void TestDockstripHost::initTestCase()
     QVERIFY(m_toolbar);
     QCOMPARE(QString(m_toolbar->metaObject()->className()), QString("KToolbar"));
     m_container = m_toolbar->parentWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(m_container));
+    QVERIFY(QTest::qWaitForWindowExposed(m_container, tw::testkit::scaledMs(5000)));
 }
 
 void TestDockstripHost::init()

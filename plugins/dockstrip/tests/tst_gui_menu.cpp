@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <testkit/RepaintCheck.h>
+#include <testkit/Waits.h>
 
 class TestMenu : public QObject
 {
@@ -81,7 +82,7 @@ void TestMenu::clickReportsTheKey()
     menu.setFixedSize(120, 192);
     menu.move(800, 400);
     menu.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu, tw::testkit::scaledMs(5000)));
     QSignalSpy spy(&menu, &KMenu::sigCellItemClicked);
     // Passing over the items repaints them whole.
     for (QPushButton *b : menu.findChildren<QPushButton *>()) {

@@ -67,7 +67,7 @@ void TestToolbar::writeTopic(const QByteArray &json)
 void TestToolbar::startLayout()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QCOMPARE(f.container->geometry(), QRect(1596, 360, 262, 48));
     QCOMPARE(f.toolbar->objectName(), QString("KToolbar"));
     QCOMPARE(f.toolbar->geometry(), QRect(0, 0, 262, 48));
@@ -124,7 +124,7 @@ void TestToolbar::topicInTheStyles()
     if (!file.isEmpty())
         writeTopic(file);
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     const QString rgb = QString("rgb(%1,%2,%3,").arg(colour.red()).arg(colour.green()).arg(colour.blue());
     QCOMPARE(f.child("QWidget_ribbonMover")->styleSheet(),
              QString("background-color:%1%2); border-top-right-radius:4px; border-bottom-right-radius:4px").arg(rgb).arg(ribbonAlpha));
@@ -144,7 +144,7 @@ void TestToolbar::topicInTheStyles()
 void TestToolbar::clickAndDragOnAButton()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy lookup(f.toolbar, &KToolbar::sigLookup);
     QWidget *view = f.child("QPushButton_lookup");
 
@@ -166,7 +166,7 @@ void TestToolbar::clickAndDragOnAButton()
 void TestToolbar::firstMoveOfEachDragClosesTheViewer()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy lookup(f.toolbar, &KToolbar::sigLookup);
     QSignalSpy distance(f.toolbar, &KToolbar::sigToolbarDistance);
     f.toolbar->setLookupUnfold();
@@ -199,7 +199,7 @@ void TestToolbar::dropsDock()
     QFETCH(bool, right);
     QFETCH(bool, left);
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     f.drag(f.child("QWidget_toolBall"), {QPoint(dx, 0)});
     QCOMPARE(f.toolbar->isDockedRight(), right);
     QCOMPARE(f.toolbar->isDockedLeft(), left);
@@ -218,7 +218,7 @@ void TestToolbar::dropsDock()
 void TestToolbar::dropInTheMiddleBringsTheRibbonBack()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     f.drag(f.child("QWidget_toolBall"), {QPoint(100, 0)});
     TW_TRY_COMPARE(f.container->x(), 1864, 8000);
     TW_TRY_VERIFY(!f.toolbar->isRibbonAnimating(), 5000);
@@ -232,7 +232,7 @@ void TestToolbar::dropInTheMiddleBringsTheRibbonBack()
 void TestToolbar::dragStaysOnScreen()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy distance(f.toolbar, &KToolbar::sigToolbarDistance);
     // Ribbon shown: the whole toolbar stays in; past the top and left it stops at 0.
     f.toolbar->setProperty("dummy", 0);
@@ -250,7 +250,7 @@ void TestToolbar::dragStaysOnScreen()
 void TestToolbar::ballClickTogglesOnlyWhenDocked()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QWidget *ball = f.child("QPushButton_toolBall");
     f.click(ball);
     QCOMPARE(f.container->pos(), QPoint(1596, 360));
@@ -276,7 +276,7 @@ void TestToolbar::ballClickTogglesOnlyWhenDocked()
 void TestToolbar::moreMenuPlaceAndItems()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy items(f.toolbar, &KToolbar::sigMoremenuItemClicked);
     KMenu *menu = f.toolbar->moremenu();
     f.click(f.child("QPushButton_more"));
@@ -303,7 +303,7 @@ void TestToolbar::moreMenuPlaceAndItems()
 void TestToolbar::trayBringsTheToolbarHome()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy tray(f.toolbar, &KToolbar::sigTrayClicked);
     // Docked left counts as off the screen.
     f.drag(f.child("QWidget_toolBall"), {QPoint(-1590, 0)});
@@ -325,7 +325,7 @@ void TestToolbar::trayBringsTheToolbarHome()
 void TestToolbar::displayAndAnnounce()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy announce(f.toolbar, &KToolbar::sigAnnounceClicked);
     f.click(f.child("QPushButton_announce"));
     QCOMPARE(announce.count(), 1);
@@ -354,9 +354,9 @@ static bool toolbarOnTop(ToolbarFixture &f)
 void TestToolbar::staysOnTop()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     std::unique_ptr<QWidget> other(coveringWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(other.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(other.get(), tw::testkit::scaledMs(5000)));
     TW_TRY_VERIFY(QApplication::topLevelAt(QPoint(1600, 380)) == other.get(), 5000);
 
     // While the file viewer is open the window is left where it is.
@@ -398,9 +398,9 @@ void TestToolbar::staysOnTopWaitsForTheBootProgram()
     now = 5000000;
     tw::setTickCountSource([]() { return now; });
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     std::unique_ptr<QWidget> other(coveringWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(other.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(other.get(), tw::testkit::scaledMs(5000)));
     TW_TRY_VERIFY(!toolbarOnTop(f), 5000);
     now += elapsedSeconds * 1000;
     f.toolbar->windowTopTimer()->setInterval(50);
@@ -416,7 +416,7 @@ void TestToolbar::staysOnTopWaitsForTheBootProgram()
 void TestToolbar::autoDockHappensOnce()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy lookup(f.toolbar, &KToolbar::sigLookup);
     f.toolbar->autoHideTimer()->start(100);
     TW_TRY_VERIFY(f.toolbar->isRibbonHidden(), 5000);

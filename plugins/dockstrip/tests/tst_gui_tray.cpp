@@ -79,7 +79,7 @@ void TestTray::reasons()
 void TestTray::leftClickBringsTheToolbarHome()
 {
     ToolbarFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(f.container.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
     QSignalSpy clicked(f.toolbar, &KToolbar::sigTrayClicked);
     QSystemTrayIcon *icon = f.toolbar->systemTray()->trayIcon();
     TW_TRY_VERIFY(icon->geometry().isValid() && icon->geometry().width() > 0, 10000);

@@ -174,7 +174,7 @@ void TestDoclensEndToEnd::initTestCase()
     m_pOther->setWindowTitle("other window");
     m_pOther->setGeometry(40, 40, 300, 200);
     m_pOther->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pOther));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pOther, tw::testkit::scaledMs(5000)));
 
     m_owner.own(&m_corvane);
     m_corvane.setProgram(kAppDir + "/Corvane");

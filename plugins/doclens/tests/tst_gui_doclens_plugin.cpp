@@ -100,7 +100,7 @@ void TestDoclensPlugin::initTestCase()
     m_pContainer->setFixedSize(Screenmetrics::getRatioValue(842), Screenmetrics::getRatioValue(624));
     m_pContainer->move(1024, 360);
     m_pContainer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pContainer));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pContainer, tw::testkit::scaledMs(5000)));
 }
 
 void TestDoclensPlugin::init()

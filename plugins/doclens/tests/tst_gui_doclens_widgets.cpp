@@ -249,7 +249,7 @@ void TestDoclensWidgets::stripDrag()
     strip.setCurrentPageNum(0, 1);
     data()->setCurrentFvSubjectNumOfPage(1);
     host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(QTest::qWaitForWindowExposed(&host, tw::testkit::scaledMs(5000)));
     QSignalSpy slid(&strip, &KRollingLabel::sigPictureSlide);
     QSignalSpy clicked(&strip, &KRollingLabel::sigClicked);
     QSignalSpy shown(&strip, &KRollingLabel::sigAnimationRun);
@@ -555,7 +555,7 @@ void TestDoclensWidgets::zoomViewArrowsWrap()
     loadSubjects({3});
     KCarouselZoomWidget zoom(nullptr, 0, 0);
     QVERIFY(zoom.isBuilt());
-    QVERIFY(QTest::qWaitForWindowExposed(&zoom));
+    QVERIFY(QTest::qWaitForWindowExposed(&zoom, tw::testkit::scaledMs(5000)));
     QCOMPARE(zoom.size(), QSize(Screenmetrics::getScreenWidth(), Screenmetrics::getScreenHeight()));
     QCOMPARE(zoom.positionLabel()->text(), QString("1/3"));
     const int barWidth = zoom.bar()->width();
@@ -591,7 +591,7 @@ void TestDoclensWidgets::zoomViewWithOneSticker()
 {
     loadSubjects({1});
     KCarouselZoomWidget zoom(nullptr, 0, 0);
-    QVERIFY(QTest::qWaitForWindowExposed(&zoom));
+    QVERIFY(QTest::qWaitForWindowExposed(&zoom, tw::testkit::scaledMs(5000)));
     const FvPageInfo zoomInfo = data()->getPageInfo(true);
     QSignalSpy operated(&zoom, &KCarouselZoomWidget::sigOperate);
     // Both arrows show their disabled pictures, also while pressed; each click still counts

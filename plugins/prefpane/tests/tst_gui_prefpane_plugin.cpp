@@ -156,7 +156,7 @@ void TestPrefpanePlugin::settingsTwiceGiveOneCentredWindow()
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QWidget *first = settingsWindow();
     QVERIFY(first);
-    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QVERIFY(QTest::qWaitForWindowExposed(first, tw::testkit::scaledMs(5000)));
     QCOMPARE(first->size(), QSize(824, 544));
     const QRect desktop = QApplication::desktop()->geometry();
     QCOMPARE(first->pos(), QPoint((desktop.width() - 824) / 2, (desktop.height() - 544) / 2));
@@ -184,14 +184,14 @@ void TestPrefpanePlugin::closedWindowGoesAndTheNextShowsStoredValues()
 {
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QWidget *first = settingsWindow();
-    QVERIFY(first && QTest::qWaitForWindowExposed(first));
+    QVERIFY(first && QTest::qWaitForWindowExposed(first, tw::testkit::scaledMs(5000)));
     QTest::mouseClick(first->findChild<QPushButton *>("KCircleButton_3"), Qt::LeftButton);
     first->findChild<QSlider *>("QSlider_transparent")->setValue(55);
     closeWindow();
 
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QWidget *second = settingsWindow();
-    QVERIFY(second && QTest::qWaitForWindowExposed(second));
+    QVERIFY(second && QTest::qWaitForWindowExposed(second, tw::testkit::scaledMs(5000)));
     QVERIFY(second->findChild<QPushButton *>("KCircleButton_3")->isChecked());
     QVERIFY(!second->findChild<QPushButton *>("KCircleButton_0")->isChecked());
     QCOMPARE(second->findChild<QSlider *>("QSlider_transparent")->value(), 55);
@@ -228,7 +228,7 @@ void TestPrefpanePlugin::colourAndTransparencyGoToTheToolbar()
     QVERIFY(writeFile(settingsFile(), settingsText("0", "0", "0", "35")));
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QWidget *w = settingsWindow();
-    QVERIFY(w && QTest::qWaitForWindowExposed(w));
+    QVERIFY(w && QTest::qWaitForWindowExposed(w, tw::testkit::scaledMs(5000)));
     QCOMPARE(m_dispatcher.received.size(), 0);  // building the window announces to nobody
     QTest::mouseClick(w->findChild<QPushButton *>("KCircleButton_10"), Qt::LeftButton);
     w->findChild<QSlider *>("QSlider_transparent")->setValue(60);
@@ -272,7 +272,7 @@ void TestPrefpanePlugin::everyAboutClickIsOneUsageEvent()
 {
     m_dispatcher.deliver(1, 6, EKSettingUIShow);
     QWidget *w = settingsWindow();
-    QVERIFY(w && QTest::qWaitForWindowExposed(w));
+    QVERIFY(w && QTest::qWaitForWindowExposed(w, tw::testkit::scaledMs(5000)));
     auto *aboutTab = w->findChild<QPushButton *>("QPushButton_m_pbtnAbout");
     QTest::mouseClick(aboutTab, Qt::LeftButton);
     QTest::mouseClick(aboutTab, Qt::LeftButton);

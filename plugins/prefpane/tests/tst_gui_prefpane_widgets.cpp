@@ -174,7 +174,7 @@ void TestPrefpaneWidgets::sliderJumpsToClickAndFollowsDrag()
     s.setSingleStep(10);
     s.setFixedSize(400, 32);
     s.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    QVERIFY(QTest::qWaitForWindowExposed(&s, tw::testkit::scaledMs(5000)));
     QSignalSpy released(&s, &KSlider::sliderReleasedAt);
 
     sendMouse(&s, QEvent::MouseButtonPress, QPoint(300, 16), Qt::LeftButton, Qt::LeftButton);
@@ -252,7 +252,7 @@ void TestPrefpaneWidgets::choosingColourAndTransparencyStoresAndAnnounces()
     QVERIFY(writeFile(settingsFile(), settingsText("0", "0", "0", "35")));
     KTopicWidget page(752, 428);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, tw::testkit::scaledMs(5000)));
     QSignalSpy spy(&page, &KTopicWidget::sigSetTopicBackground);
 
     QTest::mouseClick(swatch(&page, 10), Qt::LeftButton);  // "#36c681"
@@ -328,7 +328,7 @@ void TestPrefpaneWidgets::colourRowsAndSizes()
 {
     KTopicWidget page(752, 428);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, tw::testkit::scaledMs(5000)));
     QCOMPARE(page.size(), QSize(752, 428));
     for (int i = 0; i < 18; ++i) {
         QCOMPARE(swatch(&page, i)->size(), QSize(58, 58));
@@ -354,7 +354,7 @@ void TestPrefpaneWidgets::settingsWindowLayout()
 {
     KSettingWidget w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     QCOMPARE(w.objectName(), QString("QWidget_KSettingWidget"));
     QCOMPARE(w.size(), QSize(824, 544));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
@@ -392,7 +392,7 @@ void TestPrefpaneWidgets::tabsSwitchPagesAndEveryAboutClickIsReported()
 {
     KSettingWidget w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     QSignalSpy about(&w, &KSettingWidget::sigClickedAbout);
     auto *stack = w.findChild<QStackedWidget *>("QWidget_m_pStackedWidget");
     auto *topicTab = w.findChild<QPushButton *>("QPushButton_m_pbtnTopic");
@@ -432,7 +432,7 @@ void TestPrefpaneWidgets::pageStaysWholeAfterEachChange()
     KSettingWidget w;
     w.move(300, 200);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
 
     if (control == "colour") {
         QTest::mouseClick(swatch(&w, index), Qt::LeftButton);
@@ -467,7 +467,7 @@ void TestPrefpaneWidgets::closeHidesAndAnnouncesOnce()
 {
     KSettingWidget w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     QSignalSpy closed(&w, &KSettingWidget::sigCloseWidget);
     bool hiddenFirst = false;
     connect(&w, &KSettingWidget::sigCloseWidget, this, [&] { hiddenFirst = !w.isVisible(); });
@@ -481,7 +481,7 @@ void TestPrefpaneWidgets::dragMovesTheWindowWithTheLeftButtonOnly()
     KSettingWidget w;
     w.move(300, 200);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     const QPoint start = w.pos();
     // Press on the shadow margin, move by (40, 30).
     sendMouse(&w, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
@@ -516,7 +516,7 @@ void TestPrefpaneWidgets::aboutPage()
 {
     KAboutWidget page;
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, tw::testkit::scaledMs(5000)));
     QCOMPARE(page.size(), QSize(752, 430));
     QCOMPARE(page.findChild<QLabel *>("QLabel_title")->text(), QString("Tarnwell"));
     QCOMPARE(page.findChild<QLabel *>("QLabel_version")->text(), QString("2.7.1.766"));

@@ -217,7 +217,7 @@ void TestGuidanceWidgets::cueAreas()
     KCuewordsWidget cue;
     cue.setStep(step);
     cue.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cue));
+    QVERIFY(QTest::qWaitForWindowExposed(&cue, tw::testkit::scaledMs(5000)));
     QSignalSpy next(&cue, &KCuewordsWidget::sigNextStep);
     QSignalSpy quit(&cue, &KCuewordsWidget::sigQuitTips);
     QTest::mouseClick(&cue, Qt::MouseButton(button), Qt::NoModifier, pos);
@@ -232,7 +232,7 @@ void TestGuidanceWidgets::checkBoxWritesTheSwitchAtOnce()
     KCuewordsWidget cue;
     cue.setStep(1);
     cue.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cue));
+    QVERIFY(QTest::qWaitForWindowExposed(&cue, tw::testkit::scaledMs(5000)));
     QCOMPARE(cue.size(), QSize(424, 255));
     auto *box = cue.findChild<QCheckBox *>("KCuewordsWidget_ckbNotTips");
     QVERIFY(box);
@@ -296,7 +296,7 @@ void TestGuidanceWidgets::overlayPaintsDimmedLayerWithHole()
     setTextBar(QPoint(600, 700), QPoint(1300, 720));
     KGuidanceUI ui;
     KGuidanceWidget *layer = ui.guidanceWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(layer));
+    QVERIFY(QTest::qWaitForWindowExposed(layer, tw::testkit::scaledMs(5000)));
     const QImage image = layer->grab().toImage();
     QCOMPARE(image.size(), QSize(1920, 1080));
     // Dimmed outside the hole, all but clear inside it.
@@ -313,7 +313,7 @@ void TestGuidanceWidgets::overlayWalksThreeStepsAndFinishes()
     KGuidanceUI ui;
     QSignalSpy finished(&ui, &KGuidanceUI::sigGuidanceFinish);
     KCuewordsWidget *cue = ui.cuewordsWidget();
-    QVERIFY(QTest::qWaitForWindowExposed(ui.guidanceWidget()));
+    QVERIFY(QTest::qWaitForWindowExposed(ui.guidanceWidget(), tw::testkit::scaledMs(5000)));
     const QList<QPoint> nextAreas{QPoint(60, 195), QPoint(180, 157), QPoint(60, 171)};
     for (int step = 1; step <= 3; ++step) {
         QCOMPARE(ui.step(), step);
@@ -332,7 +332,7 @@ void TestGuidanceWidgets::overlayQuitFromStepOne()
 {
     KGuidanceUI ui;
     QSignalSpy finished(&ui, &KGuidanceUI::sigGuidanceFinish);
-    QVERIFY(QTest::qWaitForWindowExposed(ui.guidanceWidget()));
+    QVERIFY(QTest::qWaitForWindowExposed(ui.guidanceWidget(), tw::testkit::scaledMs(5000)));
     QTest::mouseClick(ui.cuewordsWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 195));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(ui.step(), 1);
@@ -343,7 +343,7 @@ void TestGuidanceWidgets::guideLayout()
 {
     KCarouselImageWidget guide;
     guide.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QVERIFY(QTest::qWaitForWindowExposed(&guide, tw::testkit::scaledMs(5000)));
     QCOMPARE(guide.size(), QSize(1024, 664));
     QVERIFY(guide.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!guide.windowIcon().isNull());
@@ -443,7 +443,7 @@ void TestGuidanceWidgets::guideCloses()
     QFETCH(QString, how);
     KCarouselImageWidget guide;
     guide.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QVERIFY(QTest::qWaitForWindowExposed(&guide, tw::testkit::scaledMs(5000)));
     QSignalSpy finished(&guide, &KCarouselImageWidget::sigFinished);
     QPushButton *button = nullptr;
     if (how == "close") {
@@ -474,7 +474,7 @@ void TestGuidanceWidgets::guideDrag()
     KCarouselImageWidget guide;
     guide.move(300, 200);
     guide.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&guide));
+    QVERIFY(QTest::qWaitForWindowExposed(&guide, tw::testkit::scaledMs(5000)));
     TW_TRY_COMPARE(guide.frameGeometry().topLeft(), QPoint(300, 200), 5000);
     QWindow *window = guide.windowHandle();
     const QPoint press(500, 30);

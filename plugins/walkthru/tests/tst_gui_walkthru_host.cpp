@@ -146,7 +146,7 @@ void TestWalkthruHost::initTestCase()
         if (!m_toolbar)
             m_toolbar = w->findChild<QWidget *>(QStringLiteral("KToolbar"));
     QVERIFY(m_toolbar);
-    QVERIFY(QTest::qWaitForWindowExposed(m_toolbar->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_toolbar->window(), tw::testkit::scaledMs(5000)));
 }
 
 void TestWalkthruHost::click(QWidget *w)
@@ -209,7 +209,7 @@ void TestWalkthruHost::firstCaptureWalksThreeStepsAndSendsFinished()
     QList<QWidget *> layers = windows("KGuidanceWidget");
     QCOMPARE(layers.size(), 1);
     QWidget *layer = layers[0];
-    QVERIFY(QTest::qWaitForWindowExposed(layer));
+    QVERIFY(QTest::qWaitForWindowExposed(layer, tw::testkit::scaledMs(5000)));
     QCOMPARE(layer->geometry(), QRect(0, 0, 1920, 1080));
     QWidget *cue = childOfClass(layer, "KCuewordsWidget");
     QVERIFY(cue);
@@ -272,7 +272,7 @@ void TestWalkthruHost::childNotJsonPayload()
     const QList<QWidget *> layers = windows("KGuidanceWidget");
     QCOMPARE(layers.size(), 1);
     QWidget *layer = layers[0];
-    QVERIFY(QTest::qWaitForWindowExposed(layer));
+    QVERIFY(QTest::qWaitForWindowExposed(layer, tw::testkit::scaledMs(5000)));
     QCOMPARE(layer->property("holeRect").toRect(), QRect(1577, 863, 110, 110));
     QWidget *cue = childOfClass(layer, "KCuewordsWidget");
     QTest::mouseClick(layer->windowHandle(), Qt::LeftButton, Qt::NoModifier, cue->geometry().topLeft() + QPoint(60, 195));
@@ -300,7 +300,7 @@ void TestWalkthruHost::childTicksNotTips()
     sendFrom(m_snap, 5, EKGuidanceUIShow, captureRequest(QPoint(600, 700), QPoint(1300, 720)));
     const QList<QWidget *> layers = windows("KGuidanceWidget");
     QCOMPARE(layers.size(), 1);
-    QVERIFY(QTest::qWaitForWindowExposed(layers[0]));
+    QVERIFY(QTest::qWaitForWindowExposed(layers[0], tw::testkit::scaledMs(5000)));
     auto *box = layers[0]->findChild<QCheckBox *>("KCuewordsWidget_ckbNotTips");
     QVERIFY(box && box->isVisible());
     QCOMPARE(box->text(), QString("不再提示"));
@@ -343,7 +343,7 @@ void TestWalkthruHost::guideItemOpensCentredGuideThatPlays()
         QSKIP("parent only");
     QPointer<QWidget> guide = openGuideFromMenu();
     QVERIFY(guide);
-    QVERIFY(QTest::qWaitForWindowExposed(guide));
+    QVERIFY(QTest::qWaitForWindowExposed(guide, tw::testkit::scaledMs(5000)));
     QCOMPARE(guide->geometry(), QRect(448, 208, 1024, 664));
     QWidget *dots = guide->findChild<QWidget *>("KCarouselImageWidget_dots");
     QWidget *buttons = guide->findChild<QWidget *>("KCarouselImageWidget_buttons");
@@ -387,7 +387,7 @@ void TestWalkthruHost::secondGuideRequestKeepsOneWindowThatDrags()
         QSKIP("parent only");
     QPointer<QWidget> guide = openGuideFromMenu();
     QVERIFY(guide);
-    QVERIFY(QTest::qWaitForWindowExposed(guide));
+    QVERIFY(QTest::qWaitForWindowExposed(guide, tw::testkit::scaledMs(5000)));
     guide->move(100, 100);
     TW_TRY_COMPARE(guide->windowHandle()->position(), QPoint(100, 100), 5000);
     // Another request re-centres the same window.

@@ -85,7 +85,7 @@ void TestWalkthruSnapgrab::captureShowsGuidanceOnceAndToolGetsItsEnd()
     sendFrom(m_viewer, 2, EKLessonListForScreenshot, lessons);
     TW_TRY_COMPARE(windows("KGuidanceWidget").size(), 1, 10000);
     QWidget *layer = windows("KGuidanceWidget")[0];
-    QVERIFY(QTest::qWaitForWindowExposed(layer));
+    QVERIFY(QTest::qWaitForWindowExposed(layer, tw::testkit::scaledMs(5000)));
 
     // The tool's request names its text bar's two ends.
     QJsonObject extra;

@@ -120,7 +120,7 @@ void TestRepaintCheck::findsWhatAClickLeavesUnpainted()
     Swatches w(Fault(fault), animated);
     w.move(300, 200);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     QVERIFY(tw::testkit::waitFor([&w] { return tw::testkit::countNear(tw::testkit::screenshot(),
                                                                    Swatches::swatch(2).translated(w.pos()),
                                                                    QColor::fromHsv(160, 200, 220)) > 1000; },
@@ -183,7 +183,7 @@ void TestRepaintCheck::otherProgramsWindowPaintsWholeWhenNudged()
     Swatches w(Fault::NoUpdateOnChange, false);
     w.move(700, 300);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, tw::testkit::scaledMs(5000)));
     const QRect area(w.pos(), w.size());
     QVERIFY(tw::testkit::windowAt(area) != 0);
     // Asked for one program's windows, only that program's count.
