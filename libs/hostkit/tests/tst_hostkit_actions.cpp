@@ -2,6 +2,7 @@
 // processes ended with their children, files and folders deleted (links never followed), power
 // and clock requests, installers and uninstallers started without a shell, cameras, the port
 // controller's two commands.
+#include "FileFixture.h"
 #include "Hostkit.h"
 #include "MachineFakes.h"
 #include "StubRecord.h"
@@ -30,24 +31,6 @@
 using namespace tw;
 
 namespace {
-
-bool touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly);
-}
-
-QStringList entriesBelow(const QString &root)
-{
-    QStringList lst;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        lst << QDir(root).relativeFilePath(it.next());
-    lst.sort();
-    return lst;
-}
 
 void writeProcFixture(const QString &root, int pid, int ppid, const QString &exe)
 {

@@ -2,6 +2,7 @@
 // components name what the cleaned text names, a folder swapped for a link during a walk is
 // never followed, names that are not UTF-8 and paths longer than PATH_MAX are removed, results
 // say what is there, and log lines hold a path on one line.
+#include "FileFixture.h"
 #include "Hostkit.h"
 
 #include <tw/machinectl.h>
@@ -31,24 +32,6 @@
 using namespace tw;
 
 namespace {
-
-bool touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly);
-}
-
-QStringList entriesBelow(const QString &root)
-{
-    QStringList lst;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        lst << QDir(root).relativeFilePath(it.next());
-    lst.sort();
-    return lst;
-}
 
 // Walks `relative` (bytes, any length) below `root` one component at a time; the last is looked
 // at without following a link. -1 when a component is missing.
