@@ -7,6 +7,7 @@
 #include "StoredStickers.h"
 
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <testkit/ProcessOwner.h>
@@ -101,6 +102,14 @@ bool TestModuleUnsent::startCorvane()
     }
     if (!classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000))) {
         qWarning("Corvane's bridge did not answer within %d ms", tw::testkit::scaledMs(30000));
+        // Where each of its threads stands, for the next look at a Corvane that hangs.
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (!gdb.isEmpty()) {
+            QProcess dump;
+            dump.start(gdb, {"-p", QString::number(m_corvane.processId()), "-batch", "-ex", "thread apply all bt"});
+            if (dump.waitForFinished(tw::testkit::scaledMs(30000)))
+                qWarning("%s", dump.readAllStandardOutput().constData());
+        }
         return false;
     }
     return true;
