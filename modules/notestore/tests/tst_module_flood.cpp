@@ -33,15 +33,17 @@ QString pngRequestFile(const QTemporaryDir &dir, const QString &device, int side
     return path;
 }
 
-// A device that sends one file and waits for one answer on its own address.
+// A device that sends one file and waits for the answer to it on its own address. The bridge
+// also sends the teacher's lesson list to every device it has heard from, before or after
+// that answer.
 class Device
 {
 public:
     Device(const QString &address, const QString &file)
     {
         m_process.start(QStringLiteral(TW_BIN_DIR "/iot-peer"),
-                        {"--channel", address, "--target", Channel, "--send-file", file, "--json", "--count", "1",
-                         "--timeout", "60000"});
+                        {"--channel", address, "--target", Channel, "--send-file", file, "--json",
+                         "--timeout", QString::number(tw::testkit::scaledMs(60000))});
         m_process.waitForStarted(tw::testkit::scaledMs(5000));
     }
     ~Device()
@@ -51,12 +53,23 @@ public:
             m_process.waitForFinished(tw::testkit::scaledMs(3000));
         }
     }
-    // The answer's Extra; empty when none came.
+    // The sticker answer's Extra; empty when none came.
     QJsonObject answer()
     {
-        m_process.waitForFinished(90000);
-        const QJsonObject line = QJsonDocument::fromJson(m_process.readAllStandardOutput().split('\n').value(0)).object();
-        return QJsonDocument::fromJson(line.value("data").toString().toUtf8()).object().value("Extra").toObject();
+        QJsonObject extra;
+        const auto found = [this, &extra] {
+            while (m_process.canReadLine()) {
+                const QJsonObject line = QJsonDocument::fromJson(m_process.readLine()).object();
+                const QJsonObject data = QJsonDocument::fromJson(line.value("data").toString().toUtf8()).object();
+                if (data.value("Action").toString() == QLatin1String("addStickerResult")) {
+                    extra = data.value("Extra").toObject();
+                    return true;
+                }
+            }
+            return m_process.state() == QProcess::NotRunning && !m_process.canReadLine();
+        };
+        static_cast<void>(tw::testkit::waitFor(found, 90000));
+        return extra;
     }
 
 private:
