@@ -418,18 +418,24 @@ private slots:
 
     // ---- races ----
 
-    void swappedSubfolderIsNotFollowed_data()
+    void delDirSwapsAreNotFollowed_data()
     {
+        QTest::addColumn<bool>("top");      // the walked folder itself, or a subfolder of it
         QTest::addColumn<bool>("dryRun");
-        QTest::newRow("real") << false;
-        QTest::newRow("dry run") << true;
+        QTest::newRow("subfolder swapped for a link") << false << false;
+        QTest::newRow("subfolder swapped for a link, dry run") << false << true;
+        QTest::newRow("top exchanged with a link") << true << false;
+        QTest::newRow("top exchanged with a link, dry run") << true << true;
     }
-    void swappedSubfolderIsNotFollowed()
+    void delDirSwapsAreNotFollowed()
     {
-        // tree/{f000 ... f099, zz/{a000 ... a199, the other folder's names}}: once the walk is in
-        // zz, zz is moved away and a link to the other folder put in its place.
+        // Subfolder: tree/{f000 ... f099, zz/{a000 ... a199, the other folder's names}}; once the
+        // walk is in zz, zz is moved away and a link to the other folder put in its place.
+        // Top: once the walk is in the folder, the folder and a link to the other folder exchange
+        // names.
+        QFETCH(bool, top);
         QFETCH(bool, dryRun);
-        const QString root = fresh("swapsub");
+        const QString root = fresh(top ? "swaptop" : "swapsub");
         OtherFolder other;
         QVERIFY(other.make(root + "/other"));
         int swaps = 0;
@@ -438,64 +444,34 @@ private slots:
         time.start();
         for (; runs < kRuns && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs); ++runs) {
             const QString tree = root + QStringLiteral("/tree%1").arg(runs);
-            const QString moved = root + QStringLiteral("/moved%1").arg(runs);
-            for (int i = 0; i < 100; ++i)
-                QVERIFY(touch(tree + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0'))));
-            QVERIFY(makeVictim(tree + "/zz"));
+            const QString aside = root + QStringLiteral("/aside%1").arg(runs);   // moved zz, or the link
+            if (top) {
+                QVERIFY(makeVictim(tree));
+                QVERIFY(QFile::link(other.path, aside));
+            } else {
+                for (int i = 0; i < 100; ++i)
+                    QVERIFY(touch(tree + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0'))));
+                QVERIFY(makeVictim(tree + "/zz"));
+            }
             const int before = entriesBelow(tree).size();
-            const FolderWatch walk(tree + "/zz");
+            const FolderWatch walk(top ? tree : tree + "/zz");
             qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
             if (dryRun)
                 QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not removing "));
-            const bool swapped = raceOnce([&] { return dryRun || walk.changed(); },
-                                          [&] { return swapForLink(tree + "/zz", moved, other.path); },
-                                          [&] { m_pKit->delDir(tree); });
+            const bool swapped = raceOnce(
+                [&] { return dryRun || walk.changed(); },
+                [&] { return top ? exchange(tree, aside) : swapForLink(tree + "/zz", aside, other.path); },
+                [&] { m_pKit->delDir(tree); });
             qputenv("TARNWELL_DRY_RUN", "0");
             swaps += swapped ? 1 : 0;
             QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(other.left())));
-            if (dryRun) // all there, part of it moved away by the swap
-                QCOMPARE(entriesBelow(tree).size() + entriesBelow(moved).size(), before);
+            // Under the dry run all is still there, wherever the swap put it.
+            if (dryRun && top)
+                QCOMPARE(entriesBelow(swapped ? aside : tree).size(), before);
+            else if (dryRun)
+                QCOMPARE(entriesBelow(tree).size() + entriesBelow(aside).size(), before);
         }
-        qInfo("%d of %d runs swapped the subfolder for a link during the walk", swaps, runs);
-    }
-
-    void exchangedTopIsNotFollowed_data()
-    {
-        QTest::addColumn<bool>("dryRun");
-        QTest::newRow("real") << false;
-        QTest::newRow("dry run") << true;
-    }
-    void exchangedTopIsNotFollowed()
-    {
-        // Once the walk is in the folder, the folder and a link to the other folder exchange names.
-        QFETCH(bool, dryRun);
-        const QString root = fresh("swaptop");
-        OtherFolder other;
-        QVERIFY(other.make(root + "/other"));
-        int swaps = 0;
-        int runs = 0;
-        QElapsedTimer time;
-        time.start();
-        for (; runs < kRuns && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs); ++runs) {
-            const QString tree = root + QStringLiteral("/tree%1").arg(runs);
-            const QString link = root + QStringLiteral("/link%1").arg(runs);
-            QVERIFY(makeVictim(tree));
-            const int before = entriesBelow(tree).size();
-            QVERIFY(QFile::link(other.path, link));
-            const FolderWatch walk(tree);
-            qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
-            if (dryRun)
-                QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^dry run: not removing "));
-            const bool swapped = raceOnce([&] { return dryRun || walk.changed(); },
-                                          [&] { return exchange(tree, link); },
-                                          [&] { m_pKit->delDir(tree); });
-            qputenv("TARNWELL_DRY_RUN", "0");
-            swaps += swapped ? 1 : 0;
-            QVERIFY2(other.intact(), qPrintable(QStringLiteral("run %1: %2").arg(runs).arg(other.left())));
-            if (dryRun)
-                QCOMPARE(entriesBelow(swapped ? link : tree).size(), before);
-        }
-        qInfo("%d of %d runs exchanged the folder with a link during the walk", swaps, runs);
+        qInfo("%d of %d runs swapped the folder for a link during the walk", swaps, runs);
     }
 
     void clearSystemSwapsAreNotFollowed_data()

@@ -27,11 +27,18 @@ inline const char *const Bucket = "tarnwell-test";
 inline const char *const AgentKey = "Software\\Brennic\\Fleetdesk\\Appconfig";
 
 // Every log line (INFO and up, message only) into a new file of that name in the current folder.
-inline void logToFile(const QString &name)
+// With a size ("1MB"), the file rolls as the product's log does, keeping one old file.
+inline void logToFile(const QString &name, const std::string &maxFileSize = std::string())
 {
     log4cxx::helpers::Properties props;
     props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    if (maxFileSize.empty()) {
+        props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.FileAppender"));
+    } else {
+        props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
+        props.setProperty(LOG4CXX_STR("log4j.appender.F.MaxFileSize"), maxFileSize);
+        props.setProperty(LOG4CXX_STR("log4j.appender.F.MaxBackupIndex"), LOG4CXX_STR("1"));
+    }
     props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath(name).toStdString());
     props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
     props.setProperty(LOG4CXX_STR("log4j.appender.F.ImmediateFlush"), LOG4CXX_STR("true"));

@@ -39,22 +39,6 @@ QByteArray bigAnswer()
 
 const QString kLogName = QStringLiteral("logcut.log");
 
-// The log as the product rolls it, kept small: 1 MB files, one old one.
-void rollingLog()
-{
-    log4cxx::helpers::Properties props;
-    props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("INFO, F"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F"), LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.File"), QDir::current().absoluteFilePath(kLogName).toStdString());
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.Append"), LOG4CXX_STR("false"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.MaxFileSize"), LOG4CXX_STR("1MB"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.MaxBackupIndex"), LOG4CXX_STR("1"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
-    props.setProperty(LOG4CXX_STR("log4j.appender.F.layout.ConversionPattern"),
-                      LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %c - %m%n"));
-    log4cxx::PropertyConfigurator::configure(props);
-}
-
 qint64 logBytes()
 {
     return QFileInfo(kLogName).size() + QFileInfo(kLogName + ".1").size();
@@ -91,7 +75,8 @@ void TestModuleLogCut::initTestCase()
     QVERIFY(classroom::writeConfigFiles(m_peers));
     QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
     classroom::seedDevice("DEV-0001");
-    rollingLog();
+    // The log as the product rolls it, kept small: 1 MB files, one old one.
+    classroom::logToFile(kLogName, "1MB");
     m_pModule = qobject_cast<BaseModule *>(m_loader.instance());
     QVERIFY2(m_pModule, qPrintable(m_loader.errorString()));
     m_pModule->setEventSource("Notedeck");
