@@ -65,6 +65,10 @@ void BaseApplication::initLog()
 {
     const QString strPath = logDirectory() + m_strAppName + QStringLiteral("/config/log4j.properties");
     tw::log::configure(strPath);
+}
+
+void BaseApplication::logStartup()
+{
     LOG4CXX_INFO(log4cxx::Logger::getLogger(m_strAppName.toStdString()), "Tarnwell.exe  startup.");
 }
 

@@ -17,8 +17,11 @@ public:
     QString appName() const;
     // Starts the named system service unless it runs; failures go to the debug output.
     bool startService(const QString &strServiceName);
-    // Configures log4cxx from the product's log4j.properties and writes the start-up line.
+    // Configures log4cxx from the product's log4j.properties. Called before the modules load:
+    // their threads log from the start, and log4cxx is not configured safely under them.
     void initLog();
+    // Writes the start-up line, once the modules are up.
+    void logStartup();
     // The folder above the product folder, ending in "/".
     QString logDirectory();
     // SIGTERM and SIGINT (a session's end, kill, Ctrl+C) end the event loop with code 0, so

@@ -16,6 +16,8 @@
 #include <log4cxx/rolling/rollingpolicy.h>
 #include <log4cxx/rolling/rolloverdescription.h>
 #include <log4cxx/spi/loggerrepository.h>
+#include <log4cxx/helpers/fileinputstream.h>
+#include <log4cxx/helpers/properties.h>
 #include <log4cxx/helpers/transcoder.h>
 
 #include <fcntl.h>
@@ -146,12 +148,32 @@ QString logDir()
 
 bool configure(const QString &propertiesFile)
 {
-    const QString dir = logDir();
-    qputenv("TARNWELL_LOG_DIR", QFile::encodeName(dir));
     if (!QFile::exists(propertiesFile))
         return false;
+    const QString dir = logDir();
     paths::makePrivateDir(dir);
-    log4cxx::PropertyConfigurator::configure(log4cxx::File(propertiesFile.toStdString()));
+    // ${TARNWELL_LOG_DIR} is filled in here, not through the environment: by now other threads
+    // may read the environment, and changing it under them crashes their getenv().
+    helpers::Properties properties;
+    try {
+        properties.load(std::make_shared<helpers::FileInputStream>(log4cxx::File(propertiesFile.toStdString())));
+    } catch (const std::exception &) {
+        return false;
+    }
+    LogString logDirText;
+    helpers::Transcoder::decode(QFile::encodeName(dir).toStdString(), logDirText);
+    const LogString variable = LOG4CXX_STR("${TARNWELL_LOG_DIR}");
+    for (const LogString &key : properties.propertyNames()) {
+        LogString value = properties.getProperty(key);
+        bool bChanged = false;
+        for (size_t at = value.find(variable); at != LogString::npos; at = value.find(variable, at + logDirText.size())) {
+            value.replace(at, variable.size(), logDirText);
+            bChanged = true;
+        }
+        if (bChanged)
+            properties.setProperty(key, value);
+    }
+    log4cxx::PropertyConfigurator::configure(properties);
     // The log carries what the teacher did: its files are the owner's only.
     auto repo = log4cxx::LogManager::getLoggerRepository();
     log4cxx::LoggerList loggers = repo->getCurrentLoggers();

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,8 +120,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < tw::testkit::scaledMs(ms)) {
-            const QStringList lines = logLines();
-            if (!lines.isEmpty() && lines.first().contains("Tarnwell.exe  startup."))
+            if (!logLines().filter("Tarnwell.exe  startup.").isEmpty())
                 return true;
             QTest::qWait(20);
         }
@@ -231,16 +231,22 @@ private slots:
         QCOMPARE(j.filter("\"n\":2").size(), 2);
     }
 
-    void firstLogLineComesAfterModuleInit()
+    void loggingIsSetUpBeforeModulesLoad()
     {
-        // While the modules were initialised the log file did not exist yet; what they logged
-        // then went to standard error.
-        QVERIFY(m_full->journal().filter(" init ").first().endsWith("logsize=-1"));
-        QVERIFY(m_fullStderr.contains("fixture init of Notestore"));
+        // The modules' threads log from the moment they start, so the log file is set up
+        // before the first module loads; the start-up line still comes once they are up.
+        const QStringList inits = linesOf(m_full->journal(), "Note").filter(" init ");
+        QCOMPARE(inits.size(), 3);
+        for (const QString &line : inits)
+            QVERIFY2(!line.endsWith("logsize=-1"), qPrintable(line));
         const QStringList lines = m_full->logLines();
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.first().endsWith("INFO  Tarnwell - Tarnwell.exe  startup."), qPrintable(lines.first()));
-        QVERIFY(lines.filter("fixture init").isEmpty());
+        const int nStartup = lines.indexOf(QRegularExpression(".*INFO  Tarnwell - Tarnwell\\.exe  startup\\.$"));
+        QVERIFY2(nStartup >= 0, qPrintable(lines.join('\n')));
+        for (const char *module : {"Notestore", "Notedeck", "Notelink"}) {
+            const int nInit = lines.indexOf(QRegularExpression(".*fixture init of " + QString(module) + "$"));
+            QVERIFY2(nInit >= 0 && nInit < nStartup, qPrintable(lines.join('\n')));
+        }
+        QCOMPARE(lines.filter("Tarnwell.exe  startup.").size(), 1);
         QVERIFY(!QFile::exists(m_full->workDir() + "/implicit.log"));
     }
 
@@ -290,7 +296,7 @@ private slots:
         // Nothing is called on the skipped module; the others load, route and reach the loop.
         QVERIFY(linesOf(j, module).isEmpty());
         QCOMPARE(j.contains("WrongModule deleted"), kind == "wrong");
-        QVERIFY(inst.logLines().value(0).contains("Tarnwell.exe  startup."));
+        QCOMPARE(inst.logLines().filter("Tarnwell.exe  startup.").size(), 1);
         for (const QString &m : modules) {
             QVERIFY(!linesOf(j, m + " init").isEmpty());
             QVERIFY(err.contains(QString("load %1/%2 ok").arg(inst.appDir(), m).toUtf8()));

@@ -241,8 +241,13 @@ private slots:
 
     void shippedPropertiesWriteRollingFile()
     {
+        // The log folder is filled in without touching the environment, which other threads
+        // may be reading; an inherited value does not move the log elsewhere.
+        QTemporaryDir elsewhere;
+        qputenv("TARNWELL_LOG_DIR", QFile::encodeName(elsewhere.path()));
         QVERIFY(tw::log::configure(TW_SOURCE_DIR "/resources/config/log4j.properties"));
-        QCOMPARE(qEnvironmentVariable("TARNWELL_LOG_DIR"), tw::paths::productDir() + "/log");
+        QCOMPARE(qEnvironmentVariable("TARNWELL_LOG_DIR"), elsewhere.path());
+        qunsetenv("TARNWELL_LOG_DIR");
         LOG4CXX_INFO(log4cxx::Logger::getLogger("Tarnwell"), "first line " << "\xe4\xb8\xad");
         LOG4CXX_DEBUG(log4cxx::Logger::getLogger("Tarnwell"), "below the level");
         QFile f(tw::paths::productDir() + "/log/Tarnwell.log");
@@ -254,6 +259,7 @@ private slots:
         QCOMPARE(f.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QVERIFY(!(QFile::permissions(tw::paths::productDir() + "/log") & (QFile::ReadOther | QFile::ReadGroup)));
         QVERIFY(!tw::log::configure("/nonexistent/log4j.properties"));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     // Every file of the rolling log stays the owner's only after roll-overs, under the usual

@@ -10,11 +10,13 @@ namespace tw::log {
 // error (level info) instead of dropping it.
 void installEarlySetup();
 
-// The folder the product's log files go to: paths::productDir() + "/log". Exported to the
-// environment as TARNWELL_LOG_DIR, which log4j.properties can use as ${TARNWELL_LOG_DIR}.
+// The folder the product's log files go to: paths::productDir() + "/log". log4j.properties
+// names it ${TARNWELL_LOG_DIR}; configure() fills it in and leaves the environment alone.
 QString logDir();
 
-// Configures log4cxx from a properties file. A missing file changes nothing (false).
+// Configures log4cxx from a properties file. A missing or unreadable file changes nothing
+// (false). Call it once, before any thread that logs is started: log4cxx is not configured
+// safely while other threads log.
 bool configure(const QString &propertiesFile);
 
 } // namespace tw::log
