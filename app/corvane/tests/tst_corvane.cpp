@@ -84,6 +84,7 @@ public:
         p->setWorkingDirectory(workDir());
         p->start();
         p->waitForStarted(tw::testkit::scaledMs(5000));
+        m_pLast = p;
         return p;
     }
 
@@ -103,27 +104,29 @@ public:
         return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
+    // The waits below watch the Corvane started last: they fail at once when it ended.
     bool waitForJournal(const QString &line, int ms = 10000) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < tw::testkit::scaledMs(ms)) {
-            if (journal().contains(line))
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return waitWatching([&] { return journal().contains(line); }, ms, "journal line \"" + line + "\"");
     }
 
     bool waitForStartupLine(int ms = 10000) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < tw::testkit::scaledMs(ms)) {
-            if (!logLines().filter("Tarnwell.exe  startup.").isEmpty())
-                return true;
-            QTest::qWait(20);
-        }
+        return waitWatching([&] {
+            return !logLines().filter("Tarnwell.exe  startup.").isEmpty();
+        }, ms, QStringLiteral("startup line"));
+    }
+
+private:
+    bool waitWatching(const std::function<bool()> &done, int ms, const QString &what) const
+    {
+        tw::testkit::Watch corvane;
+        if (m_pLast)
+            corvane.add(*m_pLast, QStringLiteral("Corvane"));
+        QString why;
+        if (tw::testkit::waitFor(done, ms, corvane, &why))
+            return true;
+        qWarning("no %s: %s", qPrintable(what), qPrintable(why));
         return false;
     }
 
@@ -132,6 +135,7 @@ private:
     QString m_strApp, m_strData, m_strRuntime;
     QProcessEnvironment m_env;
     tw::testkit::ProcessOwner m_owner;
+    QPointer<QProcess> m_pLast;
     bool m_bOk = false;
 };
 

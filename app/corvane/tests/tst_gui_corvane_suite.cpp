@@ -162,8 +162,9 @@ void TstCorvaneSuite::endsWithZero()
 {
     QFETCH(QString, how);
     QVERIFY(startCorvane(QProcessEnvironment::systemEnvironment()));
-    TW_TRY_VERIFY(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
-    TW_TRY_VERIFY(logText().contains("Tarnwell.exe  startup."), 10000);
+    const tw::testkit::Watch corvane(m_corvane, QStringLiteral("Corvane"));
+    TW_TRY_VERIFY_WATCHING(countNear(screenshot(), kToolbar, m_ball) > 200, corvane, 30000);
+    TW_TRY_VERIFY_WATCHING(logText().contains("Tarnwell.exe  startup."), corvane, 10000);
 
     if (how == "close") {
         const QImage before = screenshot();
@@ -199,7 +200,8 @@ void TstCorvaneSuite::chineseTextUsesTheCjkFontWithoutTheProjectFonts()
     env.remove("FONTCONFIG_FILE");
     env.remove("QT_QPA_PLATFORM");
     QVERIFY(startCorvane(env));
-    TW_TRY_VERIFY(countNear(screenshot(), kToolbar, m_ball) > 200, 30000);
+    TW_TRY_VERIFY_WATCHING(countNear(screenshot(), kToolbar, m_ball) > 200,
+                           tw::testkit::Watch(m_corvane, QStringLiteral("Corvane")), 30000);
 
     QFont cjk(QStringLiteral("WenQuanYi Micro Hei"));
     QVERIFY2(QFontInfo(cjk).family() == cjk.family(), "the CJK font is not installed");

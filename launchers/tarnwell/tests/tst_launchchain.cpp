@@ -63,10 +63,11 @@ void TestLaunchChain::startsNewestBuiltApplication()
     TW_TRY_VERIFY(!(pids = corvanesAt(corvane)).empty(), 10000);
     QCOMPARE(pids.size(), size_t(1));
     // Past the loader's settle time the application still runs, so the older version never starts.
+    const tw::testkit::Watch watch(pids[0], QStringLiteral("Corvane"));
     QTest::qWait(2500);
-    const bool alive = tw::process::isAlive(pids[0]);
+    const QString ended = watch.ended();
     ::kill(pids[0], SIGTERM);
-    QVERIFY(alive);
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
     QCOMPARE(readStubStarts(older).size(), 0);
     TW_TRY_VERIFY(!tw::process::isAlive(pids[0]), 10000);
 }

@@ -42,18 +42,17 @@ void TestNotedeckEndToEnd::newStickerResultCarriesStoredCode()
 
     QByteArray out;
     QByteArray result;
-    QElapsedTimer timer;
-    timer.start();
-    while (result.isEmpty() && timer.elapsed() < 60000 && corvane.state() == QProcess::Running) {
-        corvane.waitForReadyRead(200);
+    QString why;
+    const bool bResult = tw::testkit::waitFor([&] {
         out += corvane.readAllStandardOutput();
         const int at = out.indexOf("E2E-RESULT:");
         if (at >= 0 && out.indexOf('\n', at) > at)
             result = out.mid(at + 11, out.indexOf('\n', at) - at - 11);
-    }
+        return !result.isEmpty();
+    }, 60000, tw::testkit::Watch(corvane, QStringLiteral("Corvane")), &why);
     corvane.kill();
     corvane.waitForFinished();
-    QVERIFY2(!result.isEmpty(), (out + corvane.readAllStandardError()).right(4000).constData());
+    QVERIFY2(bResult, qPrintable(why + "\n" + QString::fromLocal8Bit((out + corvane.readAllStandardError()).right(4000))));
 
     qInfo() << "result of the new sticker:" << result;
     const QList<QByteArray> parts = result.split(',');

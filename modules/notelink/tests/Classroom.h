@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <testkit/ProcessOwner.h>
+#include <testkit/Waits.h>
 
 #include "IotcoredProcess.h"
 
@@ -101,10 +102,13 @@ public:
             m_process.waitForFinished(3000);
         }
     }
-    // Waits for the peer to end; the data texts it received.
-    QList<QJsonObject> finish(int *pExitCode = nullptr)
+    // Waits for the peer to end; the data texts it received. Stops waiting at once when a program
+    // of the watch ended (with the reason in *pWhy).
+    QList<QJsonObject> finish(int *pExitCode = nullptr, const tw::testkit::Watch &watch = tw::testkit::Watch(),
+                              QString *pWhy = nullptr)
     {
-        m_process.waitForFinished(15000);
+        static_cast<void>(tw::testkit::waitFor([this] { return m_process.state() == QProcess::NotRunning; }, 15000,
+                                               watch, pWhy));
         if (pExitCode)
             *pExitCode = m_process.exitCode();
         QList<QJsonObject> out;
@@ -153,6 +157,8 @@ public:
     }
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
+    // For a wait on what Corvane should do, which fails at once when it ended.
+    tw::testkit::Watch watch() { return tw::testkit::Watch(m_process, QStringLiteral("Corvane")); }
     // With whatever Corvane started below itself.
     void stop() { m_owner.endAll(5000); }
     ~Corvane() { stop(); }
@@ -162,17 +168,26 @@ private:
     tw::testkit::ProcessOwner m_owner;
 };
 
-// Asks for the lesson list until the bridge answers (it may still be wiring up).
-inline bool waitUntilAnswering(const QString &sender, int timeoutMs = 15000)
+// Asks for the lesson list until the bridge answers (it may still be wiring up). Gives up at once
+// when a program of the watch (Corvane) ended, and says why it gave up.
+inline bool waitUntilAnswering(const QString &sender, int timeoutMs = 15000,
+                               const tw::testkit::Watch &watch = tw::testkit::Watch())
 {
     QElapsedTimer t;
     t.start();
+    QString why = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
     while (t.elapsed() < timeoutMs) {
         Peer peer(sender, getLesson(sender), 1, 5000);   // ends as soon as the answer is in
-        const QList<QJsonObject> got = peer.finish();
+        const QList<QJsonObject> got = peer.finish(nullptr, watch);
         if (!got.isEmpty() && got.first().value("Action").toString() == "getLessonResult")
             return true;
+        const QString ended = watch.ended();
+        if (!ended.isEmpty()) {
+            why = ended;
+            break;
+        }
     }
+    qWarning("\"%s\" got no lesson list: %s", qPrintable(sender), qPrintable(why));
     return false;
 }
 

@@ -316,7 +316,7 @@ void TestNotelink::senderListIsSafeWhileBothThreadsUseIt()
     t.start();
     while (m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size() < Senders && t.elapsed() < 20000) {
         m_pModule->sltHandleEvent(lessonResult());
-        m_service.waitForLine("^$", 1);
+        QTest::qWait(10); // the module's queued sends go out meanwhile
     }
     flood.join();
     TW_TRY_COMPARE(m_service.linesMatching(QStringLiteral("^fetch .* 1$")).size(), Senders, 10000);

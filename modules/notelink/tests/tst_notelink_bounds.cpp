@@ -41,8 +41,8 @@ void TestNotelinkBounds::initTestCase()
     QVERIFY(!appDir.isEmpty());
     QVERIFY(m_service.start());
     QVERIFY(m_corvane.start(appDir));
-    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 15000));
-    QVERIFY(waitUntilAnswering("warmup"));
+    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 15000, 1, m_corvane.watch()));
+    QVERIFY(waitUntilAnswering("warmup", 15000, m_corvane.watch()));
 }
 
 void TestNotelinkBounds::cleanupTestCase()
@@ -73,7 +73,7 @@ void TestNotelinkBounds::oversizedSenderIdsLeaveCorvaneAnswering()
     QVERIFY(devices.waitForFinished(180000));
     QCOMPARE(devices.exitCode(), 0);
     // The bridge has fetched every one of them.
-    QVERIFY(m_service.waitForLine(fetched, 180000, nFetchedBefore + 64));
+    QVERIFY(m_service.waitForLine(fetched, 180000, nFetchedBefore + 64, m_corvane.watch()));
 
     // Answered within a second when the machine is idle; the wait allows a loaded one.
     QElapsedTimer t;

@@ -36,8 +36,8 @@ void TestNotelinkCorvane::initTestCase()
     QVERIFY(!m_strAppDir.isEmpty());
     QVERIFY(m_service.start());
     QVERIFY(m_corvane.start(m_strAppDir));
-    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 15000));
-    QVERIFY(waitUntilAnswering("warmup"));
+    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 15000, 1, m_corvane.watch()));
+    QVERIFY(waitUntilAnswering("warmup", 15000, m_corvane.watch()));
 }
 
 void TestNotelinkCorvane::cleanupTestCase()
@@ -144,7 +144,7 @@ void TestNotelinkCorvane::foreignMessagesAreIgnored()
     Peer sender("X", text, 0, 1000, target);
     sender.finish();
     // A valid request afterwards is answered, and nothing went to the foreign sender.
-    QVERIFY(waitUntilAnswering("warmup"));
+    QVERIFY(waitUntilAnswering("warmup", 15000, m_corvane.watch()));
     QVERIFY(m_corvane.running());
     for (const auto &s : sends(nBefore))
         QVERIFY2(!s.first.startsWith("X"), qPrintable(s.first));
@@ -155,8 +155,8 @@ void TestNotelinkCorvane::serviceRestartedWhileCorvaneRuns()
     m_service.stop();
     QVERIFY(m_service.start());
     // The new service wakes the bridge's client, which subscribes again.
-    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 5000));
-    QVERIFY(waitUntilAnswering("after-restart", 5000));
+    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 5000, 1, m_corvane.watch()));
+    QVERIFY(waitUntilAnswering("after-restart", 5000, m_corvane.watch()));
 }
 
 void TestNotelinkCorvane::serviceStartedAfterCorvane()
@@ -166,8 +166,8 @@ void TestNotelinkCorvane::serviceStartedAfterCorvane()
     QVERIFY(m_corvane.start(m_strAppDir));
     QTest::qWait(1000);   // the bridge has subscribed in vain by now
     QVERIFY(m_service.start());
-    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 10000));
-    QVERIFY(waitUntilAnswering("late", 5000));
+    QVERIFY(m_service.waitForLine("^subscribe .* " + Channel + "$", 10000, 1, m_corvane.watch()));
+    QVERIFY(waitUntilAnswering("late", 5000, m_corvane.watch()));
 }
 
 QTEST_GUILESS_MAIN(TestNotelinkCorvane)

@@ -24,8 +24,8 @@ void TestNotelinkStress::malformedAndOversizedMessages()
     QVERIFY(service.start());
     Corvane corvane;
     QVERIFY(corvane.start(appDir));
-    QVERIFY(service.waitForLine("^subscribe .* " + Channel + "$", 15000));
-    QVERIFY(waitUntilAnswering("before"));
+    QVERIFY(service.waitForLine("^subscribe .* " + Channel + "$", 15000, 1, corvane.watch()));
+    QVERIFY(waitUntilAnswering("before", 15000, corvane.watch()));
 
     auto device = iot::Beaconlink::newInstance();
     QRandomGenerator random(8218);
@@ -75,7 +75,7 @@ void TestNotelinkStress::malformedAndOversizedMessages()
 
     QVERIFY(corvane.running());
     // Everything drained, and a valid request is answered.
-    QVERIFY(waitUntilAnswering("after", 120000));
+    QVERIFY(waitUntilAnswering("after", 120000, corvane.watch()));
     QVERIFY(corvane.running());
 }
 

@@ -59,9 +59,12 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(m_strDir + "/stderr.txt", QIODevice::Append);
         m_process.start();
-        if (!m_process.waitForStarted(tw::testkit::scaledMs(5000)))
-            return false;
-        return waitFor([this] { return m_bReady; }, tw::testkit::scaledMs(20000));
+        // A Corvane that ends before it is ready fails the start at once, and none is left running.
+        if (waitFor([this] { return m_bReady; }, tw::testkit::scaledMs(20000)))
+            return true;
+        qWarning("Corvane not ready: %s", qPrintable(m_strWhy));
+        m_owner.endAll();
+        return false;
     }
 
     void send(const QJsonObject &event)
@@ -75,7 +78,7 @@ public:
     Answer take(const std::function<bool(const QJsonObject &)> &match, int timeoutMs = 15000)
     {
         Answer found;
-        waitFor([&] {
+        const bool bFound = waitFor([&] {
             for (int i = 0; i < m_answers.size(); ++i) {
                 if (match(m_answers.at(i).json)) {
                     found = m_answers.takeAt(i);
@@ -84,6 +87,8 @@ public:
             }
             return false;
         }, tw::testkit::scaledMs(timeoutMs));
+        if (!bFound && m_process.state() == QProcess::NotRunning)
+            qWarning("no answer: %s", qPrintable(m_strWhy));
         return found;
     }
     Answer take(const QString &action, int timeoutMs = 15000)
@@ -120,10 +125,14 @@ public:
     }
     QProcess &process() { return m_process; }
     QString dir() const { return m_strDir; }
+    // Why the last wait ended without what it waited for ("Corvane ended: signal 11 (SIGSEGV)").
+    QString why() const { return m_strWhy; }
 
 private:
+    // Reads Corvane's answers until done() holds; gives up when the bound passes or Corvane ended.
     bool waitFor(const std::function<bool()> &done, int timeoutMs)
     {
+        const tw::testkit::Watch corvane(m_process, QStringLiteral("Corvane"));
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -143,10 +152,17 @@ private:
                     m_out.remove(0, end + 1);
                 }
             }
-            if (done())
+            if (done()) {
+                m_strWhy.clear();
                 return true;
-            if (timer.elapsed() >= timeoutMs || m_process.state() == QProcess::NotRunning)
+            }
+            const QString ended = corvane.ended();
+            if (!ended.isEmpty() && m_process.bytesAvailable() > 0)
+                continue; // its last answers count
+            if (!ended.isEmpty() || timer.elapsed() >= timeoutMs) {
+                m_strWhy = ended.isEmpty() ? QStringLiteral("nothing within %1 ms").arg(timeoutMs) : ended;
                 return false;
+            }
             m_process.waitForReadyRead(50);
         }
     }
@@ -157,4 +173,5 @@ private:
     QByteArray m_out;
     QList<Answer> m_answers;
     bool m_bReady = false;
+    QString m_strWhy;
 };

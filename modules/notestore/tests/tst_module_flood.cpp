@@ -140,7 +140,8 @@ bool TestModuleFlood::startClassroom()
     if (!m_pCorvane->start())
         return false;
     // The bridge has subscribed.
-    return m_service.waitForLine(QStringLiteral("^subscribe .* ") + Channel + "$", 15000);
+    return m_service.waitForLine(QStringLiteral("^subscribe .* ") + Channel + "$", 15000, 1,
+                                 tw::testkit::Watch(m_pCorvane->process(), QStringLiteral("Corvane")));
 }
 
 void TestModuleFlood::pngBurstStaysInBudget()

@@ -174,14 +174,20 @@ void TestModuleShutdown::writeLimits(int nTeardownWaitMs)
                                                                     {"teardownWaitMs", nTeardownWaitMs}}}}));
 }
 
+// Ready once a device's question is answered. A Corvane that ends meanwhile fails the start at
+// once, naming how it ended; a failed start leaves nothing running, and a start ends first what
+// an earlier function's failed check left.
 bool TestModuleShutdown::startCorvane()
 {
+    m_owner.endAll();
     m_corvane.setWorkingDirectory(m_strAppDir);
     m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start(m_strAppDir + "/Corvane", QStringList());
-    return m_corvane.waitForStarted(tw::testkit::scaledMs(5000))
-        && classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000));
+    if (classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000), tw::testkit::Watch(m_corvane, "Corvane")))
+        return true;
+    m_owner.endAll();
+    return false;
 }
 
 bool TestModuleShutdown::terminateCorvane(int limitMs)

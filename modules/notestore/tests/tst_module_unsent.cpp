@@ -34,6 +34,7 @@ class TestModuleUnsent : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void everyStickerSentAfterKills();
     void productFolderIsPrivate();
 
@@ -64,6 +65,13 @@ void TestModuleUnsent::initTestCase()
     QVERIFY(m_iot.start());
 }
 
+// What a failed check left running does not meet the next function.
+void TestModuleUnsent::cleanup()
+{
+    if (QTest::currentTestFailed())
+        m_owner.endAll();
+}
+
 void TestModuleUnsent::cleanupTestCase()
 {
     m_owner.endAll(0);
@@ -73,43 +81,32 @@ void TestModuleUnsent::cleanupTestCase()
 // Ready once the bridge of this Corvane has subscribed at the service and a device's question
 // is answered. Probing before the subscription loses each probe to nobody for the probe's whole
 // time-out; a Corvane that ends meanwhile (its single-instance lock still held, say) is told at
-// once instead of after the whole bound.
+// once, with how it ended, instead of after the whole bound. A failed start leaves nothing running.
 bool TestModuleUnsent::startCorvane()
 {
     const QString subscribed = QStringLiteral("^subscribe .* ") + classroom::Channel + "$";
     const int nSubscribed = m_iot.linesMatching(subscribed).size();
+    m_owner.endAll();
     m_owner.own(&m_corvane);
     m_corvane.setWorkingDirectory(m_strAppDir);
     m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_corvane.setStandardOutputFile(QProcess::nullDevice());
     m_corvane.start(m_strAppDir + "/Corvane", QStringList());
-    if (!m_corvane.waitForStarted(tw::testkit::scaledMs(5000))) {
-        qWarning("Corvane did not start: %s", qPrintable(m_corvane.errorString()));
+    const tw::testkit::Watch corvane(m_corvane, QStringLiteral("Corvane"));
+    if (!m_iot.waitForLine(subscribed, 30000, nSubscribed + 1, corvane)) {
+        m_owner.endAll();
         return false;
     }
-    const bool bSubscribed = tw::testkit::waitFor(
-        [&] {
-            return m_corvane.state() == QProcess::NotRunning || m_iot.linesMatching(subscribed).size() > nSubscribed;
-        },
-        30000);
-    if (m_corvane.state() == QProcess::NotRunning) {
-        qWarning("Corvane ended at its start with status %d", m_corvane.exitCode());
-        return false;
-    }
-    if (!bSubscribed) {
-        qWarning("Corvane's bridge did not subscribe within %d ms", tw::testkit::scaledMs(30000));
-        return false;
-    }
-    if (!classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000))) {
-        qWarning("Corvane's bridge did not answer within %d ms", tw::testkit::scaledMs(30000));
+    if (!classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000), corvane)) {
         // Where each of its threads stands, for the next look at a Corvane that hangs.
         const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        if (!gdb.isEmpty()) {
+        if (corvane.ended().isEmpty() && !gdb.isEmpty()) {
             QProcess dump;
             dump.start(gdb, {"-p", QString::number(m_corvane.processId()), "-batch", "-ex", "thread apply all bt"});
             if (dump.waitForFinished(tw::testkit::scaledMs(30000)))
                 qWarning("%s", dump.readAllStandardOutput().constData());
         }
+        m_owner.endAll();
         return false;
     }
     return true;

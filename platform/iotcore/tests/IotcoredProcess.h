@@ -98,19 +98,18 @@ public:
         return out;
     }
 
-    // The bound grows with the test kit's wait scale.
-    bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1)
+    // The bound grows with the test kit's wait scale. Fails at once when the service, or a program
+    // of `also` (Corvane, say), ended, and says why.
+    bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1,
+                     const tw::testkit::Watch &also = tw::testkit::Watch())
     {
-        const int nBoundMs = tw::testkit::scaledMs(timeoutMs);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < nBoundMs) {
-            if (linesMatching(pattern).size() >= nWanted)
-                return true;
-            QThread::msleep(10);
-            QCoreApplication::processEvents();
-        }
-        return linesMatching(pattern).size() >= nWanted;
+        tw::testkit::Watch watch = also;
+        watch.add(m_process, QStringLiteral("iotcored"));
+        QString why;
+        if (tw::testkit::waitFor([&] { return linesMatching(pattern).size() >= nWanted; }, timeoutMs, watch, &why))
+            return true;
+        qWarning("no line \"%s\" from iotcored: %s", qPrintable(pattern), qPrintable(why));
+        return false;
     }
 
     // The journal's lines as objects.

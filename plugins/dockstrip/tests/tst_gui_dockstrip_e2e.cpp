@@ -59,7 +59,7 @@ void TestDockstripEndToEnd::screenShowsTheToolbarAndCloseEndsTheProgram()
     QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
 
     // The ball icon (28 x 28 around the ball's centre) and the view icon show at home.
-    TW_TRY_VERIFY(countNear(screenshot(), toolbar, ball) > 200, 15000);
+    TW_TRY_VERIFY_WATCHING(countNear(screenshot(), toolbar, ball) > 200, tw::testkit::Watch(corvane, "Corvane"), 15000);
     const QImage shot = screenshot();
     QVERIFY(countNear(shot, QRect(1596 + 1 + 28 - 14, 360 + 24 - 14, 28, 28), ball) > 200);
     QVERIFY(countNear(shot, toolbar, view) > 100);

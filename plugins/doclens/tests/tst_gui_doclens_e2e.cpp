@@ -210,8 +210,14 @@ bool TestDoclensEndToEnd::waitFor(const std::function<bool()> &done, int timeout
         }
         if (done())
             return true;
-        if (timer.elapsed() > nBoundMs || m_corvane.state() != QProcess::Running)
+        if (timer.elapsed() > nBoundMs)
             return false;
+        // Said once, where the wait gives up; waitState() stops asking then.
+        const QString ended = tw::testkit::Watch(m_corvane, QStringLiteral("Corvane")).ended();
+        if (!ended.isEmpty()) {
+            qWarning("%s", qPrintable(ended));
+            return false;
+        }
         QCoreApplication::processEvents();
         m_corvane.waitForReadyRead(20);
     }
@@ -250,7 +256,7 @@ QJsonObject TestDoclensEndToEnd::waitState(const std::function<bool(const QJsonO
     QJsonObject s;
     do {
         s = state();
-        if (match(s))
+        if (match(s) || m_corvane.state() == QProcess::NotRunning)
             return s;
         QTest::qWait(50);
     } while (timer.elapsed() < tw::testkit::scaledMs(timeoutMs));

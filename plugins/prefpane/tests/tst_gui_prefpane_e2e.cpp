@@ -182,10 +182,12 @@ void TestPrefpaneEndToEnd::settingsFromTheMoreMenu()
     corvane.start();
     QVERIFY(corvane.waitForStarted(tw::testkit::scaledMs(5000)));
     const qint64 pid = corvane.processId();
+    const tw::testkit::Watch watch(corvane, QStringLiteral("Corvane"));
     // The start-up update command goes out.
-    TW_TRY_COMPARE(updaterStarts(kDir).size(), 1, 10000);
+    TW_TRY_VERIFY_WATCHING(updaterStarts(kDir).size() == 1, watch, 10000);
+    QCOMPARE(updaterStarts(kDir).size(), 1);
     // The toolbar at home.
-    TW_TRY_VERIFY(windowsOf(pid).contains(kToolbar), 15000);
+    TW_TRY_VERIFY_WATCHING(windowsOf(pid).contains(kToolbar), watch, 15000);
 
     // "设置" twice: one window, centred.
     QVERIFY(chooseMenuItem(pid, 0));

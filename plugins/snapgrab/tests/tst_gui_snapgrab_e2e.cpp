@@ -253,8 +253,9 @@ void TestSnapgrabEndToEnd::startSuite()
     m_corvane.setStandardOutputFile(QDir::current().absoluteFilePath("corvane-out.txt"), QIODevice::Append);
     m_corvane.start();
     QVERIFY(m_corvane.waitForStarted(tw::testkit::scaledMs(5000)));
-    TW_TRY_VERIFY(toolbarShown(), 20000);
-    TW_TRY_VERIFY(deviceHeard("checkDeviceExist"), 15000);
+    const tw::testkit::Watch corvane(m_corvane, QStringLiteral("Corvane"));
+    TW_TRY_VERIFY_WATCHING(toolbarShown(), corvane, 20000);
+    TW_TRY_VERIFY_WATCHING(deviceHeard("checkDeviceExist"), corvane, 15000);
 }
 
 QRect TestSnapgrabEndToEnd::findOnScreen(const QColor &colour, const QRect &area, int minimum, int maxExtent)

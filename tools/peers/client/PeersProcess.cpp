@@ -1,5 +1,7 @@
 #include "tw/peers.h"
 
+#include <testkit/Waits.h>
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -47,6 +49,8 @@ bool PeersProcess::start(const QStringList &extraArgs, int timeoutMs)
         else if (name == "control") m_nControl = port;
     }
     if (!m_nStorage || !m_nDevice || !m_nStats || !m_nConfig || !m_nControl) {
+        const QString ended = tw::testkit::Watch(*m_pProcess, QStringLiteral("tw-peers")).ended();
+        qWarning("tw-peers gave no ports: %s", qPrintable(ended.isEmpty() ? QStringLiteral("none within %1 ms").arg(timeoutMs) : ended));
         stop();
         return false;
     }

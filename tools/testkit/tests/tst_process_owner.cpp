@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -77,6 +78,16 @@ void OwnedChild::startsAndEnds()
         QVERIFY2(false, "a check fails on purpose");
     } else if (mode == QLatin1String("wait")) {
         TW_TRY_VERIFY2(false, "a wait fails on purpose", 200);
+    } else if (mode == QLatin1String("ended")) {
+        // A wait for a program that ends first: it fails, and the owner leaves nothing running.
+        QProcess *pDying = owner.process();
+        pDying->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exit 3")});
+        QVERIFY(pDying->waitForStarted());
+        note("owned", pDying->processId());
+        QString why;
+        const bool bOk = owner.waitFor([] { return false; }, 60000, tw::testkit::Watch(*pDying, "Corvane"), &why);
+        note("left", owner.running().size());
+        QVERIFY2(bOk, qPrintable(why));
     }
 }
 
@@ -88,6 +99,8 @@ private slots:
     void endsWhatTheTestStarted_data();
     void endsWhatTheTestStarted();
     void endAllEndsOnlyItsOwn();
+    void watchedWaitFailsAtOnce_data();
+    void watchedWaitFailsAtOnce();
 };
 
 void TestProcessOwner::endsWhatTheTestStarted_data()
@@ -95,17 +108,23 @@ void TestProcessOwner::endsWhatTheTestStarted_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("passes");
 
-    QTest::newRow("the test passes") << "pass" << true;
-    QTest::newRow("a check fails") << "check" << false;
-    QTest::newRow("a wait for a condition fails") << "wait" << false;
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("nOwned");
+
+    QTest::newRow("the test passes") << "pass" << true << QString() << 4;
+    QTest::newRow("a check fails") << "check" << false << "on purpose" << 4;
+    QTest::newRow("a wait for a condition fails") << "wait" << false << "on purpose" << 4;
+    QTest::newRow("a watched program ends during a wait") << "ended" << false << "Corvane ended: exit status 3" << 5;
     // Without the owner the same kind of program stays: the check below would see a leak.
-    QTest::newRow("a program nobody owns stays") << "unowned" << true;
+    QTest::newRow("a program nobody owns stays") << "unowned" << true << QString() << 4;
 }
 
 void TestProcessOwner::endsWhatTheTestStarted()
 {
     QFETCH(QString, mode);
     QFETCH(bool, passes);
+    QFETCH(QString, message);
+    QFETCH(int, nOwned);
 
     QTemporaryDir dir;
     // Not the child's: the same program file in another folder, which the child must not end.
@@ -126,17 +145,20 @@ void TestProcessOwner::endsWhatTheTestStarted()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
     QVERIFY2((child.exitCode() == 0) == passes, qPrintable(output));
     if (!passes)
-        QVERIFY2(output.contains(QLatin1String("on purpose")), qPrintable(output));
+        QVERIFY2(output.contains(message), qPrintable(output));
 
     QFile report(dir.filePath("report"));
     QVERIFY(report.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<qint64> owned, unowned;
+    QList<qint64> owned, unowned, left;
     for (const QByteArray &line : report.readAll().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.size() == 2)
-            (f[0] == "owned" ? owned : unowned) << f[1].toLongLong();
+            (f[0] == "owned" ? owned : f[0] == "left" ? left : unowned) << f[1].toLongLong();
     }
-    QCOMPARE(owned.size(), 4);
+    QCOMPARE(owned.size(), nOwned);
+    // Counted in the child right after its failed wait, before the test function ended.
+    if (mode == QLatin1String("ended"))
+        QCOMPARE(left, QList<qint64>{0});
     for (qint64 pid : owned)
         QVERIFY2(!tw::process::isAlive(pid_t(pid)), qPrintable(QStringLiteral("%1 still runs").arg(pid)));
     for (qint64 pid : unowned) {
@@ -177,6 +199,65 @@ void TestProcessOwner::endAllEndsOnlyItsOwn()
     p->start(QStringLiteral("sleep"), {QStringLiteral("309")});
     QVERIFY(p->waitForStarted());
     QCOMPARE(owner.running(), QList<qint64>{p->processId()});
+}
+
+// A wait that watches a program fails as soon as the program ended, naming how, long before its
+// bound; what the program did before it ended still counts.
+void TestProcessOwner::watchedWaitFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("bDetached");
+    QTest::addColumn<bool>("bHolds");
+    QTest::addColumn<QString>("expected");
+
+    const QString dies = QStringLiteral("ulimit -c 0; sleep 0.2; ");
+    QTest::newRow("exit status") << dies + "exit 3" << false << false << "sleeper ended: exit status 3";
+    QTest::newRow("exit status 0") << dies + "exit 0" << false << false << "sleeper ended: exit status 0";
+    QTest::newRow("SIGSEGV") << dies + "kill -SEGV $$" << false << false << "sleeper ended: signal 11 (SIGSEGV)";
+    QTest::newRow("SIGKILL") << dies + "kill -KILL $$" << false << false << "sleeper ended: signal 9 (SIGKILL)";
+    QTest::newRow("not a child, by pid") << dies + "exit 3" << true << false << "sleeper (pid ";
+    QTest::newRow("does not start") << QString() << false << false << "sleeper did not start";
+    QTest::newRow("its last output counts") << "echo ready; exit 0" << false << true << QString();
+}
+
+void TestProcessOwner::watchedWaitFailsAtOnce()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, bDetached);
+    QFETCH(bool, bHolds);
+    QFETCH(QString, expected);
+
+    tw::testkit::ProcessOwner owner;
+    tw::testkit::Watch watch;
+    QProcess *p = owner.process();
+    if (bDetached) {
+        qint64 pid = 0;
+        QVERIFY(QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script}, QString(), &pid));
+        owner.adopt(pid);
+        watch.add(pid, QStringLiteral("sleeper"));
+    } else {
+        p->start(script.isEmpty() ? QStringLiteral("/nonexistent/sleeper") : QStringLiteral("sh"),
+                 {QStringLiteral("-c"), script});
+        watch.add(*p, QStringLiteral("sleeper"));
+    }
+
+    constexpr int kBoundMs = 30000;
+    QByteArray out;
+    QString why;
+    QElapsedTimer t;
+    t.start();
+    const bool bOk = tw::testkit::waitFor([&] {
+        if (!bDetached)
+            out += p->readAllStandardOutput();
+        return out.contains("ready");
+    }, kBoundMs, watch, &why);
+    const qint64 nMs = t.elapsed();
+    QCOMPARE(bOk, bHolds);
+    QVERIFY2(why.startsWith(expected), qPrintable(why));
+    if (bDetached)
+        QVERIFY2(why.contains(QLatin1String("ended")), qPrintable(why));
+    // At once: the programs end within a second; the bound, scaled, is far longer.
+    QVERIFY2(nMs < tw::testkit::scaledMs(kBoundMs) / 3, qPrintable(QStringLiteral("%1 ms").arg(nMs)));
 }
 
 int main(int argc, char **argv)

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 
+#include <testkit/Waits.h>
+
 namespace {
 
 // Exported classes of the public headers that derive from a widget class (directly or via
@@ -323,14 +325,18 @@ void TestWidgetryGallery::clickingASampleReportsItsSignal()
     process.start(QStringLiteral(TW_GALLERY), {QStringLiteral("--widget"), widget});
     QVERIFY(process.waitForStarted(30000));
     QString strOut;
-    // Reads standard output until the predicate holds or the time is up.
+    // Reads standard output until the predicate holds; gives up when the time is up or the gallery
+    // ended, and says which.
+    const tw::testkit::Watch gallery(process, QStringLiteral("widgetry-gallery"));
     auto waitForOutput = [&](const std::function<bool()> &done, int nMs) {
-        QDeadlineTimer deadline(nMs);
-        while (!done() && !deadline.hasExpired() && process.state() == QProcess::Running) {
-            process.waitForReadyRead(100);
-            strOut += QString::fromUtf8(process.readAllStandardOutput());
-        }
-        return done();
+        QString why;
+        if (tw::testkit::waitFor([&] {
+                strOut += QString::fromUtf8(process.readAllStandardOutput());
+                return done();
+            }, nMs, gallery, &why))
+            return true;
+        strOut.prepend(why + QLatin1Char('\n'));
+        return false;
     };
     const QRegularExpression shown(QStringLiteral(R"(gallery: shown \S+ at (-?\d+),(-?\d+) (\d+)x(\d+))"));
     QRegularExpressionMatch match;

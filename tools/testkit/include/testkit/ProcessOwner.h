@@ -10,6 +10,10 @@
 //   owner.ownProgramsIn(root);               // whatever runs a program file from this folder
 //
 // The owner ends them when it goes, or at endAll() (e.g. from a test's cleanup()).
+//
+//   QString why;                              // a wait that watches programs (see Waits.h) and,
+//   if (!owner.waitFor(ready, 20000, Watch(*p, "Corvane"), &why))   // when it fails, ends all
+#include <testkit/Waits.h>
 #include <tw/process.h>
 
 #include <QtCore/QDir>
@@ -94,6 +98,17 @@ public:
                     withTree(pid);
         found.erase(::getpid());
         return QList<qint64>(found.begin(), found.end());
+    }
+
+    // testkit::waitFor() watching the programs of the watch; a failed wait ends every owned
+    // program, so none is left for the next test function.
+    template <typename Pred>
+    [[nodiscard]] bool waitFor(Pred pred, int ms, const Watch &watch, QString *pWhy = nullptr)
+    {
+        if (testkit::waitFor(pred, ms, watch, pWhy))
+            return true;
+        endAll();
+        return false;
     }
 
     // Ends everything running() gives: SIGTERM, and SIGKILL for what still runs after
