@@ -543,19 +543,25 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("gone"); // of the deep working folder's entries
+        QTest::addColumn<bool>("dryRun");       // then nothing goes
         const QStringList all{"victim", "victim.txt", "x_2000-01-01.log", "top.txt"};
-        QTest::newRow("removed, delDir victim") << true << "delDir victim" << true << QStringList();
-        QTest::newRow("removed, delFile victim.txt") << true << "delFile victim.txt" << true << QStringList();
-        QTest::newRow("removed, keep-list sweep") << true << "keep-list sweep" << true << QStringList();
-        QTest::newRow("removed, suffix sweep") << true << "suffix sweep" << true << QStringList();
-        QTest::newRow("removed, delDir . (in no folder)") << true << "delDir ." << false << QStringList();
-        QTest::newRow("deep, delDir victim") << false << "delDir victim" << true << QStringList{"victim"};
-        QTest::newRow("deep, delFile victim.txt") << false << "delFile victim.txt" << true << QStringList{"victim.txt"};
-        QTest::newRow("deep, keep-list sweep") << false << "keep-list sweep" << true
-                                               << QStringList{"victim.txt", "x_2000-01-01.log"};
-        QTest::newRow("deep, suffix sweep") << false << "suffix sweep" << true << QStringList{"x_2000-01-01.log"};
-        // The folder and then each parent left empty, found through ".." as there is no path.
-        QTest::newRow("deep, delDir .") << false << "delDir ." << true << all;
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            QTest::addRow("removed, delDir victim%s", mode) << true << "delDir victim" << true << QStringList() << dryRun;
+            QTest::addRow("removed, delFile victim.txt%s", mode) << true << "delFile victim.txt" << true << QStringList() << dryRun;
+            QTest::addRow("removed, keep-list sweep%s", mode) << true << "keep-list sweep" << true << QStringList() << dryRun;
+            QTest::addRow("removed, suffix sweep%s", mode) << true << "suffix sweep" << true << QStringList() << dryRun;
+            QTest::addRow("removed, delDir . (in no folder)%s", mode) << true << "delDir ." << false << QStringList() << dryRun;
+            QTest::addRow("deep, delDir victim%s", mode) << false << "delDir victim" << true << QStringList{"victim"} << dryRun;
+            QTest::addRow("deep, delFile victim.txt%s", mode) << false << "delFile victim.txt" << true
+                                                              << QStringList{"victim.txt"} << dryRun;
+            QTest::addRow("deep, keep-list sweep%s", mode) << false << "keep-list sweep" << true
+                                                           << QStringList{"victim.txt", "x_2000-01-01.log"} << dryRun;
+            QTest::addRow("deep, suffix sweep%s", mode) << false << "suffix sweep" << true
+                                                        << QStringList{"x_2000-01-01.log"} << dryRun;
+            // The folder and then each parent left empty, found through ".." as there is no path.
+            QTest::addRow("deep, delDir .%s", mode) << false << "delDir ." << true << all << dryRun;
+        }
     }
     void relativePathsStartAtTheWorkingFolder()
     {
@@ -563,51 +569,50 @@ private slots:
         QFETCH(QString, call);
         QFETCH(bool, result);
         QFETCH(QStringList, gone);
+        QFETCH(bool, dryRun);
         QByteArray deep; // below the jail's "/w"
         for (int i = 0; i < 20; ++i)
             deep += QByteArray(250, 'a' + char(i)) + '/';
         deep.chop(1);
         const QByteArray shallow = "w/gone";
-        for (const bool dryRun : {true, false}) {
-            const QString jail = fresh("jail");
-            QVERIFY(makeJail(jail));
-            const QByteArray root = QFile::encodeName(jail);
-            const QByteArray work = removed ? shallow : "w/" + deep;
-            if (removed)
-                QVERIFY(QDir().mkpath(QFile::decodeName(root + '/' + work))); // empty, to be removed
-            for (const char *name : {"victim/a.txt", "victim.txt", "x_2000-01-01.log", "top.txt"})
-                QVERIFY(removed || makeBelow(root, work + '/' + name, false));
-            const QStringList before = jailEntries(jail);
-            qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
-            const JailRun run = inJail(
-                jail,
-                [&] {
-                    if (removed)
-                        return ::chdir("/w/gone") == 0 && ::rmdir("/w/gone") == 0 && QDir::currentPath().isEmpty();
-                    if (::chdir("/w") != 0)
+        const QString jail = fresh("jail");
+        QVERIFY(makeJail(jail));
+        const QByteArray root = QFile::encodeName(jail);
+        const QByteArray work = removed ? shallow : "w/" + deep;
+        if (removed)
+            QVERIFY(QDir().mkpath(QFile::decodeName(root + '/' + work))); // empty, to be removed
+        for (const char *name : {"victim/a.txt", "victim.txt", "x_2000-01-01.log", "top.txt"})
+            QVERIFY(removed || makeBelow(root, work + '/' + name, false));
+        const QStringList before = jailEntries(jail);
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        const JailRun run = inJail(
+            jail,
+            [&] {
+                if (removed)
+                    return ::chdir("/w/gone") == 0 && ::rmdir("/w/gone") == 0 && QDir::currentPath().isEmpty();
+                if (::chdir("/w") != 0)
+                    return false;
+                for (const QByteArray &part : deep.split('/')) {
+                    if (::chdir(part.constData()) != 0)
                         return false;
-                    for (const QByteArray &part : deep.split('/')) {
-                        if (::chdir(part.constData()) != 0)
-                            return false;
-                    }
-                    return QDir::currentPath().isEmpty(); // a path too long to be named
-                },
-                [&] { return callByName(m_pKit, call); }, QString());
-            qputenv("TARNWELL_DRY_RUN", "0");
-            QVERIFY2(run.ran, "the jail and its working folder were set up");
-            QCOMPARE(run.result, result);
-            QCOMPARE(jailEntries(jail), before);
-            if (removed)
-                continue;
-            const QStringList expectGone = dryRun ? QStringList() : gone;
-            for (const char *name : {"victim", "victim.txt", "x_2000-01-01.log", "top.txt"}) {
-                QVERIFY2(existsBelow(root, "w/" + deep + '/' + name) != expectGone.contains(name),
-                         qPrintable(QStringLiteral("%1, dry run %2").arg(name).arg(dryRun)));
-            }
-            if (!dryRun && call == "delDir .")
-                QVERIFY2(!existsBelow(root, "w"), "every parent left empty went, up to the jail's root");
-            QVERIFY(m_pKit->delDir(jail + "/w")); // deeper than a temporary folder's removal reaches
+                }
+                return QDir::currentPath().isEmpty(); // a path too long to be named
+            },
+            [&] { return callByName(m_pKit, call); }, QString());
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY2(run.ran, "the jail and its working folder were set up");
+        QCOMPARE(jailEntries(jail), before);
+        QCOMPARE(run.result, result);
+        if (removed)
+            return;
+        const QStringList expectGone = dryRun ? QStringList() : gone;
+        for (const char *name : {"victim", "victim.txt", "x_2000-01-01.log", "top.txt"}) {
+            QVERIFY2(existsBelow(root, "w/" + deep + '/' + name) != expectGone.contains(name),
+                     qPrintable(QStringLiteral("%1, dry run %2").arg(name).arg(dryRun)));
         }
+        if (!dryRun && call == "delDir .")
+            QVERIFY2(!existsBelow(root, "w"), "every parent left empty went, up to the jail's root");
+        QVERIFY(m_pKit->delDir(jail + "/w")); // deeper than a temporary folder's removal reaches
     }
 
     // ---- texts that name no file ----
@@ -619,44 +624,48 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("path"); // below the fixture folder
         QTest::addColumn<bool>("result");
-        QTest::newRow("delDir, lone high surrogate") << "delDir" << QString("target") + QChar(0xD800) << false;
-        QTest::newRow("delDir, lone low surrogate") << "delDir" << QString("tar") + QChar(0xDFFF) + "get" << false;
-        QTest::newRow("delDir, zero byte") << "delDir" << QString("target") + QChar(0) + "x" << false;
-        QTest::newRow("delFile, lone high surrogate") << "delFile" << QString("file.txt") + QChar(0xD800) << false;
-        QTest::newRow("delFile, lone low surrogate") << "delFile" << QString("file") + QChar(0xDFFF) + "txt" << false;
-        QTest::newRow("keep-list sweep, lone high surrogate") << "keep" << QString("target") + QChar(0xD800) << true;
-        QTest::newRow("suffix sweep, lone low surrogate") << "suffix" << QString("tar") + QChar(0xDFFF) + "get" << true;
+        QTest::addColumn<bool>("dryRun");
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            QTest::addRow("delDir, lone high surrogate%s", mode) << "delDir" << QString("target") + QChar(0xD800) << false << dryRun;
+            QTest::addRow("delDir, lone low surrogate%s", mode) << "delDir" << QString("tar") + QChar(0xDFFF) + "get" << false << dryRun;
+            QTest::addRow("delDir, zero byte%s", mode) << "delDir" << QString("target") + QChar(0) + "x" << false << dryRun;
+            QTest::addRow("delFile, lone high surrogate%s", mode) << "delFile" << QString("file.txt") + QChar(0xD800) << false << dryRun;
+            QTest::addRow("delFile, lone low surrogate%s", mode) << "delFile" << QString("file") + QChar(0xDFFF) + "txt" << false << dryRun;
+            QTest::addRow("keep-list sweep, lone high surrogate%s", mode) << "keep" << QString("target") + QChar(0xD800) << true << dryRun;
+            QTest::addRow("suffix sweep, lone low surrogate%s", mode) << "suffix" << QString("tar") + QChar(0xDFFF) + "get" << true << dryRun;
+        }
     }
     void textsThatDoNotEncodeNameNothing()
     {
         QFETCH(QString, call);
         QFETCH(QString, path);
         QFETCH(bool, result);
-        for (const bool dryRun : {true, false}) {
-            const QString root = fresh("texts");
-            for (const char *f : {"target/a_1.log", "target/sub/b.txt", "tar?get/a_1.log", "file.txt", "file?txt"})
-                QVERIFY(touch(root + "/" + f));
-            const QStringList before = entriesBelow(root);
-            const QString full = root + "/" + path;
-            qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
-            bool got = !result;
-            {
-                MessageLog log;
-                if (call == "delDir")
-                    got = m_pKit->delDir(full);
-                else if (call == "delFile")
-                    got = m_pKit->delFile(full);
-                else if (call == "keep")
-                    got = m_pKit->delFile(full, QList<QString>{});
-                else
-                    got = m_pKit->delFile(full, QStringLiteral("log"));
-                QVERIFY2(log.lines.size() == 1 && log.lines.first().contains("not a name a file can have"),
-                         qPrintable(log.lines.join('|')));
-            }
-            qputenv("TARNWELL_DRY_RUN", "0");
-            QCOMPARE(got, result);
-            QCOMPARE(entriesBelow(root), before);
+        QFETCH(bool, dryRun);
+        const QString root = fresh("texts");
+        for (const char *f : {"target/a_1.log", "target/sub/b.txt", "tar?get/a_1.log", "file.txt", "file?txt"})
+            QVERIFY(touch(root + "/" + f));
+        const QStringList before = entriesBelow(root);
+        const QString full = root + "/" + path;
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        bool got = !result;
+        QStringList lines;
+        {
+            MessageLog log;
+            if (call == "delDir")
+                got = m_pKit->delDir(full);
+            else if (call == "delFile")
+                got = m_pKit->delFile(full);
+            else if (call == "keep")
+                got = m_pKit->delFile(full, QList<QString>{});
+            else
+                got = m_pKit->delFile(full, QStringLiteral("log"));
+            lines = log.lines;
         }
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QCOMPARE(entriesBelow(root), before);
+        QCOMPARE(got, result);
+        QVERIFY2(lines.size() == 1 && lines.first().contains("not a name a file can have"), qPrintable(lines.join('|')));
     }
 
     void diskFiguresOfATextThatDoesNotEncode()
@@ -680,49 +689,52 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("result");
-        for (const char *path : {"/", "//", "/.", "/..", "/a/..", "/a/b/../../", "../..", "../../../..", "/rootlink/.."})
-            QTest::addRow("delDir %s", path) << "delDir" << path << false;
-        for (const char *path : {"/", "../..", "/rootlink", "/rootlink/"}) {
-            QTest::addRow("keep-list sweep %s", path) << "keep" << path << true;
-            QTest::addRow("suffix sweep %s", path) << "suffix" << path << true;
+        QTest::addColumn<bool>("dryRun");
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            for (const char *path : {"/", "//", "/.", "/..", "/a/..", "/a/b/../../", "../..", "../../../..", "/rootlink/.."})
+                QTest::addRow("delDir %s%s", path, mode) << "delDir" << path << false << dryRun;
+            for (const char *path : {"/", "../..", "/rootlink", "/rootlink/"}) {
+                QTest::addRow("keep-list sweep %s%s", path, mode) << "keep" << path << true << dryRun;
+                QTest::addRow("suffix sweep %s%s", path, mode) << "suffix" << path << true << dryRun;
+            }
+            QTest::addRow("clearSystem, Trash a link to /%s", mode) << "clearSystem" << QString() << true << dryRun;
         }
-        QTest::newRow("clearSystem, Trash a link to /") << "clearSystem" << QString() << true;
     }
     void theRootIsNeverEmptied()
     {
         QFETCH(QString, call);
         QFETCH(QString, path);
         QFETCH(bool, result);
-        for (const bool dryRun : {true, false}) {
-            const QString jail = fresh("rootjail");
-            QVERIFY(makeJail(jail));
-            for (const char *f : {"a/b/in.txt", "files/f.txt", "info/f.txt.trashinfo", "expunged/e", "data/x_1.log"})
-                QVERIFY(touch(jail + "/" + f));
-            QVERIFY(QFile::link("/", jail + "/rootlink"));
-            QVERIFY(QFile::link("/", jail + "/data/Trash"));
-            const QStringList before = entriesBelow(jail);
-            qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
-            const JailRun run = inJail(
-                jail,
-                [] { return ::chdir("/a/b") == 0 && qputenv("XDG_DATA_HOME", "/data"); },
-                [&] {
-                    if (call == "delDir")
-                        return m_pKit->delDir(path);
-                    if (call == "keep")
-                        return m_pKit->delFile(path, QList<QString>{});
-                    if (call == "suffix")
-                        return m_pKit->delFile(path, QStringLiteral("log"));
-                    return m_pKit->clearSystem();
-                },
-                "the root of the file system");
-            qputenv("TARNWELL_DRY_RUN", "0");
-            QVERIFY2(run.ran, "the jail was set up");
-            QCOMPARE(run.result, result);
-            QCOMPARE(entriesBelow(jail), before);
-            // Under the dry run the Trash is not looked at: that line says why nothing went.
-            if (!(dryRun && call == "clearSystem"))
-                QVERIFY2(run.logged, "a line says the root is left");
-        }
+        QFETCH(bool, dryRun);
+        const QString jail = fresh("rootjail");
+        QVERIFY(makeJail(jail));
+        for (const char *f : {"a/b/in.txt", "files/f.txt", "info/f.txt.trashinfo", "expunged/e", "data/x_1.log"})
+            QVERIFY(touch(jail + "/" + f));
+        QVERIFY(QFile::link("/", jail + "/rootlink"));
+        QVERIFY(QFile::link("/", jail + "/data/Trash"));
+        const QStringList before = entriesBelow(jail);
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        const JailRun run = inJail(
+            jail,
+            [] { return ::chdir("/a/b") == 0 && qputenv("XDG_DATA_HOME", "/data"); },
+            [&] {
+                if (call == "delDir")
+                    return m_pKit->delDir(path);
+                if (call == "keep")
+                    return m_pKit->delFile(path, QList<QString>{});
+                if (call == "suffix")
+                    return m_pKit->delFile(path, QStringLiteral("log"));
+                return m_pKit->clearSystem();
+            },
+            "the root of the file system");
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY2(run.ran, "the jail was set up");
+        QCOMPARE(entriesBelow(jail), before);
+        QCOMPARE(run.result, result);
+        // Under the dry run the Trash is not looked at: that line says why nothing went.
+        if (!(dryRun && call == "clearSystem"))
+            QVERIFY2(run.logged, "a line says the root is left");
     }
 
     // ---- races ----
