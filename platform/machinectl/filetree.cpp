@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,6 +136,28 @@ std::string nameIn(int folder, const FolderId &id)
             return entry.name;
     }
     return std::string();
+}
+
+// Whether the open folder holds nothing but "." and "..": read up to its first other entry.
+bool holdsNothing(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
 }
 
 bool record(int fd, const std::string &name, std::vector<Step> *way)
@@ -426,8 +449,11 @@ void removeEmptyFolders(int folder, const std::vector<Step> &way)
             name = way[at].name;
             --at;
         } else {
-            // Where the way started, or reached through "..": no name the path gave.
+            // Where the way started, or reached through "..": no name the path gave, so the
+            // folder above is searched for it, and only for a folder that can go.
             onWay = false;
+            if (!holdsNothing(current.get()))
+                return;
             name = nameIn(up.get(), id);
             if (name.empty())
                 return;
