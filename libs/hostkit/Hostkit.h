@@ -103,8 +103,11 @@ public:
     // name "link"); a link it names is removed as a link. Trees are walked from open folders, so
     // nothing below the top is followed, also when swapped for a link meanwhile; hidden entries
     // and what a default listing leaves out stay. Only the outermost delDir removes the parents
-    // it leaves empty. True only when the entry is gone. Under TARNWELL_DRY_RUN=1 nothing is
-    // removed: each removal is logged and the result is that of a removal that worked.
+    // it leaves empty, upward through ".." from the folder it was in, while each is the folder the
+    // path came down through. A relative path starts at the working folder itself; a text that
+    // does not encode exactly names nothing; the root is never emptied (false). True only when
+    // the entry is gone. Under TARNWELL_DRY_RUN=1 nothing is removed: each removal is logged and
+    // the result is that of a removal that worked.
     bool delDir(const QString &path);
     bool delFile(const QString &path);
     // The sweeps follow a link given as `folder` and remove only entries directly in it; names

@@ -81,6 +81,9 @@ QString Hostkit::updateDatetime(QMap<QString, QString> values)
 
 void Hostkit::installSoftware(const QString &path)
 {
+    QByteArray bytes;
+    if (!hostkit::exactPath("installSoftware", path, bytes))
+        return; // it would start another file
     const QFileInfo info(path);
     if (!info.exists())
         return;

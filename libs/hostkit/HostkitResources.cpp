@@ -82,7 +82,8 @@ QString Hostkit::getCpuUsage()
 int Hostkit::getDisk(QString path, int kind)
 {
     tw::machine::DiskSpace space;
-    if (!tw::machine::diskSpace(path.toStdString(), space)) {
+    QByteArray bytes;
+    if (!hostkit::exactPath("getDisk", path, bytes) || !tw::machine::diskSpace(bytes.toStdString(), space)) {
         qDebug("%s %s", "FleetdeskInfo:", "ERROR: Call to GetDiskFreeSpaceEx() failed.");
         return 0;
     }
@@ -103,7 +104,10 @@ int Hostkit::getDisk(QString path, int kind)
 int Hostkit::getDiskFree(const QString &path)
 {
     tw::machine::DiskSpace space;
-    if (!tw::machine::diskSpace(path.toStdString(), space)) {
+    QByteArray bytes;
+    if (!hostkit::exactPath("getDiskFree", path, bytes))
+        return -1;
+    if (!tw::machine::diskSpace(bytes.toStdString(), space)) {
         hostkit::debugMessage("GetDiskFreeSpaceEx failed of %s", path.toUtf8());
         return -1;
     }
@@ -113,7 +117,10 @@ int Hostkit::getDiskFree(const QString &path)
 QString Hostkit::getDiskUsage(const QString &path)
 {
     tw::machine::DiskSpace space;
-    if (!tw::machine::diskSpace(path.toStdString(), space)) {
+    QByteArray bytes;
+    if (!hostkit::exactPath("getDiskUsage", path, bytes))
+        return QString();
+    if (!tw::machine::diskSpace(bytes.toStdString(), space)) {
         hostkit::debugMessage("GetDiskFreeSpaceEx failed of %s", path.toUtf8());
         return QString();
     }

@@ -1,5 +1,6 @@
 #include "HostkitText.h"
 
+#include <QFile>
 #include <QtDebug>
 
 #include <tw/repeatlog.h>
@@ -27,6 +28,15 @@ void debugMessage(const char *pattern, const QByteArray &text)
 {
     const std::string escaped = tw::log::escapeText(text.constData(), size_t(text.size()));
     qDebug("%s", boundedMessage(pattern, QByteArray::fromStdString(escaped)).constData());
+}
+
+bool exactPath(const char *call, const QString &path, QByteArray &bytes)
+{
+    bytes = QFile::encodeName(path);
+    if (!bytes.contains('\0') && QFile::decodeName(bytes) == path)
+        return true;
+    debugMessage((QByteArray(call) + ": refusing %s: not a name a file can have").constData(), path.toUtf8());
+    return false;
 }
 
 } // namespace hostkit

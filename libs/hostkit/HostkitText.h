@@ -2,6 +2,7 @@
 // Diagnostic texts of the library.
 
 #include <QByteArray>
+#include <QString>
 
 namespace hostkit {
 
@@ -15,5 +16,10 @@ QByteArray boundedMessage(const char *pattern, const QByteArray &text);
 // boundedMessage() written as one Qt debug message, `text` (a path, a name) escaped so that it
 // stays on that one line.
 void debugMessage(const char *pattern, const QByteArray &text);
+
+// `path` as the file system's bytes. False, with a debug line naming `call`, when the text names
+// no file exactly: a zero byte would cut it short, and a character that does not encode (a lone
+// surrogate, which encoding drops or turns into "?") would name another entry.
+bool exactPath(const char *call, const QString &path, QByteArray &bytes);
 
 } // namespace hostkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,12 +50,36 @@ std::vector<std::string> components(const std::string &path)
     return parts;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
+FolderId idOf(const struct stat &st)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return FolderId{st.st_dev, st.st_ino};
+}
+
+bool idOf(int fd, FolderId &id)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    id = idOf(st);
+    return true;
+}
+
+// The root of this process, looked up each time: a chroot changes it.
+bool rootId(FolderId &id)
+{
+    struct stat st {};
+    if (::stat("/", &st) != 0)
+        return false;
+    id = idOf(st);
+    return true;
 }
 
 } // namespace
+
+bool operator==(const FolderId &a, const FolderId &b)
+{
+    return a.dev == b.dev && a.ino == b.ino;
+}
 
 std::string cleanPath(const std::string &path)
 {
@@ -99,18 +124,106 @@ Fd openFolder(const std::string &path, bool listable)
     return current;
 }
 
-Fd openParent(const std::string &path, std::string &name)
+namespace {
+
+// The name under which `folder` holds the folder `id`; "" when it holds none.
+std::string nameIn(int folder, const FolderId &id)
+{
+    for (const Entry &entry : list(folder, Listing::Everything)) {
+        struct stat st {};
+        if (entry.kind == Kind::Folder && ::fstatat(folder, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISDIR(st.st_mode) && idOf(st) == id)
+            return entry.name;
+    }
+    return std::string();
+}
+
+// Whether the open folder holds nothing but "." and "..": read up to its first other entry.
+bool holdsNothing(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+bool record(int fd, const std::string &name, std::vector<Step> *way)
+{
+    if (!way)
+        return true;
+    Step step;
+    step.name = name;
+    if (!idOf(fd, step.id))
+        return false;
+    way->push_back(std::move(step));
+    return true;
+}
+
+} // namespace
+
+Fd openParent(const std::string &path, std::string &name, std::vector<Step> *way)
 {
     name.clear();
-    if (path == "/" || path == "." || path.empty())
-        return openFolder(path.empty() ? "." : path, false);
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        name = path;
-        return openFolder(".", false);
+    if (way)
+        way->clear();
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts = components(path);
+    parts.erase(std::remove(parts.begin(), parts.end(), std::string(".")), parts.end());
+    std::string last;
+    if (!parts.empty() && parts.back() != "..") {
+        last = parts.back();
+        parts.pop_back();
     }
-    name = path.substr(slash + 1);
-    return openFolder(slash == 0 ? std::string("/") : path.substr(0, slash), false);
+    // One component at a time from the root or the working folder itself: a path longer than
+    // PATH_MAX is still reached, and a relative one never depends on the working folder's name.
+    Fd current(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid() || !record(current.get(), std::string(), way))
+        return Fd();
+    for (const std::string &part : parts) {
+        current = Fd(::openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!current.valid() || !record(current.get(), part == ".." ? std::string() : part, way))
+            return Fd();
+    }
+    if (!last.empty()) {
+        name = last;
+        return current;
+    }
+    // The path ends at a folder it does not name: find that folder in the one above it.
+    FolderId id;
+    FolderId upId;
+    Fd up(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!idOf(current.get(), id) || !up.valid() || !idOf(up.get(), upId))
+        return Fd();
+    if (upId == id)
+        return current; // the root, its own parent
+    name = nameIn(up.get(), id);
+    if (name.empty()) {
+        errno = ESTALE;
+        return Fd();
+    }
+    if (way)
+        *way = {Step{upId, std::string()}};
+    return up;
+}
+
+bool isRoot(int folder)
+{
+    FolderId id;
+    FolderId root;
+    return idOf(folder, id) && rootId(root) && id == root;
 }
 
 std::vector<Entry> list(int folder, Listing which, const Order &order)
@@ -177,19 +290,19 @@ struct Frame
 {
     Fd owner;         // invalid for the caller's folder and while closed
     int fd = -1;
-    struct stat id {}; // the folder's device and inode
+    FolderId id;
     std::string name;  // in its parent
     std::vector<Entry> entries;
     size_t next = 0;
 };
 
 // Removes `name` from `folder` when it still names the folder `id`.
-bool removeFolderNamed(int folder, const std::string &name, const struct stat &id)
+bool removeFolderNamed(int folder, const std::string &name, const FolderId &id)
 {
     struct stat now {};
     if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    if (!S_ISDIR(now.st_mode) || !sameFile(now, id)) {
+    if (!S_ISDIR(now.st_mode) || !(idOf(now) == id)) {
         errno = EBUSY; // exchanged for something else meanwhile
         return false;
     }
@@ -213,8 +326,13 @@ bool removeContents(int folder, Listing which, const Order &order)
 {
     std::vector<Frame> stack(1);
     stack.back().fd = folder;
-    if (::fstat(folder, &stack.back().id) != 0)
+    FolderId root;
+    if (!idOf(folder, stack.back().id) || !rootId(root))
         return false;
+    if (stack.back().id == root) {
+        errno = EPERM;
+        return false;
+    }
     stack.back().entries = list(folder, which, order);
     bool all = true;
     while (true) {
@@ -237,8 +355,8 @@ bool removeContents(int folder, Listing which, const Order &order)
                 continue;
             }
             Frame next;
-            if (::fstat(child.get(), &next.id) != 0) {
-                all = false;
+            if (!idOf(child.get(), next.id) || next.id == root) {
+                all = false; // the root mounted below itself: never emptied
                 continue;
             }
             next.fd = child.get();
@@ -259,8 +377,8 @@ bool removeContents(int folder, Listing which, const Order &order)
         Frame &parent = stack.back();
         if (parent.fd < 0) {
             Fd up(::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            struct stat st {};
-            if (!up.valid() || ::fstat(up.get(), &st) != 0 || !sameFile(st, parent.id))
+            FolderId upId;
+            if (!up.valid() || !idOf(up.get(), upId) || !(upId == parent.id))
                 return false; // moved out from under the walk: what is above it now is not ours
             parent.fd = up.get();
             parent.owner = std::move(up);
@@ -296,11 +414,55 @@ Outcome removeTree(int parent, const std::string &name, Listing which, const Ord
         errno = error;
         return Outcome::NotRemoved;
     }
+    if (isRoot(top.get())) {
+        errno = EPERM;
+        return Outcome::Root;
+    }
     removeContents(top.get(), which, order);
-    if (::fstat(top.get(), &st) != 0)
+    FolderId id;
+    if (!idOf(top.get(), id))
         return Outcome::Failed;
     top = Fd();
-    return removeFolderNamed(parent, name, st) ? Outcome::Removed : Outcome::NotRemoved;
+    return removeFolderNamed(parent, name, id) ? Outcome::Removed : Outcome::NotRemoved;
+}
+
+void removeEmptyFolders(int folder, const std::vector<Step> &way)
+{
+    if (way.empty())
+        return;
+    // A descriptor of its own, so the walk up neither needs nor moves the caller's.
+    Fd current(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FolderId id;
+    if (!current.valid() || !idOf(current.get(), id) || !(id == way.back().id))
+        return;
+    size_t at = way.size() - 1; // where `current` is on the way, while it is on it
+    bool onWay = true;
+    for (;;) {
+        Fd up(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        FolderId upId;
+        if (!up.valid() || !idOf(up.get(), upId) || upId == id)
+            return; // the root: nothing above it
+        std::string name;
+        if (onWay && at > 0 && !way[at].name.empty()) {
+            if (!(upId == way[at - 1].id))
+                return; // moved: what is above it now is not where the path came down
+            name = way[at].name;
+            --at;
+        } else {
+            // Where the way started, or reached through "..": no name the path gave, so the
+            // folder above is searched for it, and only for a folder that can go.
+            onWay = false;
+            if (!holdsNothing(current.get()))
+                return;
+            name = nameIn(up.get(), id);
+            if (name.empty())
+                return;
+        }
+        if (!removeFolderNamed(up.get(), name, id))
+            return; // not empty, or its name now leads elsewhere
+        current = std::move(up);
+        id = upId;
+    }
 }
 
 } // namespace tw::filetree

@@ -390,10 +390,22 @@ bool emptyTrash(const QString &trashDir)
     const tw::filetree::Fd folder = tw::filetree::openFolder(path.toStdString(), false);
     if (!folder.valid())
         return true;
+    // A Trash that is the root (a link to "/", or "/" mounted there) would empty the machine.
+    const auto rootLeft = [](const QByteArray &where) {
+        qInfo().noquote() << "emptyTrash: not emptying" << QString::fromStdString(tw::log::quoteText(where.toStdString()))
+                          << "(the root of the file system)";
+        return false;
+    };
+    if (tw::filetree::isRoot(folder.get()))
+        return rootLeft(path);
     bool ok = true;
     for (const char *part : {"files", "info", "expunged"}) {
         const tw::filetree::Fd dir(::openat(folder.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (dir.valid())
+        if (!dir.valid())
+            continue;
+        if (tw::filetree::isRoot(dir.get()))
+            ok = rootLeft(path + '/' + part);
+        else
             ok = tw::filetree::removeContents(dir.get(), tw::filetree::Listing::Everything) && ok;
     }
     return ok;

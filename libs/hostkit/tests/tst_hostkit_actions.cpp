@@ -522,6 +522,25 @@ private slots:
         QCOMPARE(readStubStarts(setup).size(), 1);
     }
 
+    void installerOfATextThatDoesNotEncodeStartsNothing()
+    {
+        // app.msi exists; a lone surrogate after it would be dropped by encoding, naming it. Under
+        // the dry run a start is logged as it is made, so a refusal shows in the lines at once.
+        const QString setup = m_dir.filePath("exact/app.msi");
+        QVERIFY(touch(setup));
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+        m_pKit->installSoftware(setup + QChar(0xD800));
+        m_pKit->installSoftware(setup + QChar(0));
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines.size(), 2);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith("installSoftware: refusing ") && line.endsWith("not a name a file can have"),
+                     qPrintable(line));
+    }
+
     void uninstallerChosenAndStartedWithoutShell()
     {
         StubFarm farm;

@@ -1,7 +1,9 @@
 // Deleting with Hostkit whatever a path's spelling and whatever happens meanwhile: dot
 // components name what the cleaned text names, a folder swapped for a link during a walk is
 // never followed, names that are not UTF-8 and paths longer than PATH_MAX are removed, results
-// say what is there, and log lines hold a path on one line.
+// say what is there, and log lines hold a path on one line. A relative path starts at the working
+// folder itself, a text that does not encode exactly names nothing, and the root is never
+// emptied: those cases run in a child whose root is a scratch folder, never this machine's "/".
 #include "FileFixture.h"
 #include "Hostkit.h"
 
@@ -26,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -216,6 +219,78 @@ MessageLog *MessageLog::s_pLog = nullptr;
 
 const char *const kTypedUrls = "Software\\Microsoft\\Internet Explorer\\TypedURLs";
 
+// What a call in a jail gave back: its result and whether it logged a line holding `logged`.
+struct JailRun
+{
+    bool ran = false;
+    bool result = false;
+    bool logged = false;
+};
+
+// Runs `call` in a child process whose root is `jail`, after `setup` (its working folder, its
+// environment) succeeded there: whatever the call removes, this machine's "/" is out of its reach.
+// The child is single-threaded, calls only the library and ends with _exit.
+JailRun inJail(const QString &jail, const std::function<bool()> &setup, const std::function<bool()> &call,
+               const QString &logged)
+{
+    const QByteArray root = QFile::encodeName(jail);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chroot(root.constData()) != 0 || ::chdir("/") != 0 || !setup())
+            ::_exit(2);
+        bool result = false;
+        bool seen = false;
+        {
+            MessageLog log;
+            result = call();
+            for (const QString &line : log.lines)
+                seen = seen || line.contains(logged);
+        }
+        ::_exit((result ? 1 : 0) | (seen ? 4 : 0));
+    }
+    JailRun run;
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || (WEXITSTATUS(status) & 2))
+        return run;
+    run.ran = true;
+    run.result = WEXITSTATUS(status) & 1;
+    run.logged = WEXITSTATUS(status) & 4;
+    return run;
+}
+
+// The entries of a jail but those below its folder `w`, where the working folders are.
+QStringList jailEntries(const QString &jail)
+{
+    QStringList lst = entriesBelow(jail);
+    lst.erase(std::remove_if(lst.begin(), lst.end(), [](const QString &e) { return e == "w" || e.startsWith("w/"); }),
+              lst.end());
+    return lst;
+}
+
+// A jail's own entries, named as those of a working folder in it are, so that a call that takes
+// the working folder for "/" removes them.
+bool makeJail(const QString &jail)
+{
+    return touch(jail + "/victim/a.txt") && touch(jail + "/victim/sub/b.txt") && touch(jail + "/victim.txt")
+        && touch(jail + "/top.txt") && touch(jail + "/x_2000-01-01.log") && QDir().mkpath(jail + "/w");
+}
+
+// The one Hostkit call of a row, by its name.
+bool callByName(Hostkit *kit, const QString &call)
+{
+    if (call == "delDir victim")
+        return kit->delDir("victim");
+    if (call == "delFile victim.txt")
+        return kit->delFile("victim.txt");
+    if (call == "keep-list sweep")
+        return kit->delFile(".", QList<QString>{"top.txt"});
+    if (call == "suffix sweep")
+        return kit->delFile(".", QStringLiteral("log"));
+    if (call == "delDir .")
+        return kit->delDir(".");
+    return false;
+}
+
 } // namespace
 
 class TestHostkitDelete : public QObject
@@ -232,6 +307,48 @@ private:
         const QString path = m_dir.filePath(QStringLiteral("%1-%2").arg(name).arg(++n));
         QDir().mkpath(path);
         return path;
+    }
+
+    // One row of delDirSwapsAreNotFollowed: a folder above the top swapped for a link while the
+    // walk is in the top; the parents left empty are those the walk came down through, or none.
+    void swapAboveTheTop(bool dryRun)
+    {
+        const QString root = fresh("swapabove");
+        int swaps = 0;
+        int runs = 0;
+        QElapsedTimer time;
+        time.start();
+        for (; runs < kRuns && time.elapsed() < tw::testkit::scaledMs(kRaceBudgetMs); ++runs) {
+            const QString top = root + QStringLiteral("/C%1").arg(runs);
+            const QString tree = top + "/g/p/tree";
+            const QString victim = root + QStringLiteral("/victim%1").arg(runs);
+            const QString aside = root + QStringLiteral("/aside%1").arg(runs);
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(touch(tree + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0'))));
+            QVERIFY(QDir().mkpath(victim + "/p"));
+            const FolderWatch walk(tree);
+            qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+            // Under the dry run the swap may come before the tree is looked up: then it is not there.
+            QStringList lines;
+            bool swapped = false;
+            {
+                MessageLog log;
+                swapped = raceOnce([&] { return dryRun || walk.changed(); },
+                                   [&] { return swapForLink(top + "/g", aside, victim); },
+                                   [&] { m_pKit->delDir(tree); });
+                lines = log.lines;
+            }
+            qputenv("TARNWELL_DRY_RUN", "0");
+            for (const QString &line : lines)
+                QVERIFY2(line.startsWith("dry run: not removing ") && dryRun, qPrintable(line));
+            swaps += swapped ? 1 : 0;
+            QVERIFY2(QFileInfo(victim + "/p").isDir(), qPrintable(QStringLiteral("run %1: the linked folder's p went").arg(runs)));
+            if (dryRun)
+                QCOMPARE(entriesBelow(swapped ? aside + "/p/tree" : tree).size(), 400);
+            else
+                QVERIFY(!QFileInfo::exists(aside + "/p/tree") && !QFileInfo::exists(tree));
+        }
+        qInfo("%d of %d runs swapped a folder above the top for a link during the walk", swaps, runs);
     }
 
 private slots:
@@ -416,16 +533,222 @@ private slots:
         QVERIFY(!existsBelow(root, "t/d/d"));
     }
 
+    // ---- the working folder ----
+
+    void relativePathsStartAtTheWorkingFolder_data()
+    {
+        // The working folder has been removed, or its path is longer than PATH_MAX: either way it
+        // has no name, and a relative path must still start there, never at "/".
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("gone"); // of the deep working folder's entries
+        QTest::addColumn<bool>("dryRun");       // then nothing goes
+        const QStringList all{"victim", "victim.txt", "x_2000-01-01.log", "top.txt"};
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            QTest::addRow("removed, delDir victim%s", mode) << true << "delDir victim" << true << QStringList() << dryRun;
+            QTest::addRow("removed, delFile victim.txt%s", mode) << true << "delFile victim.txt" << true << QStringList() << dryRun;
+            QTest::addRow("removed, keep-list sweep%s", mode) << true << "keep-list sweep" << true << QStringList() << dryRun;
+            QTest::addRow("removed, suffix sweep%s", mode) << true << "suffix sweep" << true << QStringList() << dryRun;
+            QTest::addRow("removed, delDir . (in no folder)%s", mode) << true << "delDir ." << false << QStringList() << dryRun;
+            QTest::addRow("deep, delDir victim%s", mode) << false << "delDir victim" << true << QStringList{"victim"} << dryRun;
+            QTest::addRow("deep, delFile victim.txt%s", mode) << false << "delFile victim.txt" << true
+                                                              << QStringList{"victim.txt"} << dryRun;
+            QTest::addRow("deep, keep-list sweep%s", mode) << false << "keep-list sweep" << true
+                                                           << QStringList{"victim.txt", "x_2000-01-01.log"} << dryRun;
+            QTest::addRow("deep, suffix sweep%s", mode) << false << "suffix sweep" << true
+                                                        << QStringList{"x_2000-01-01.log"} << dryRun;
+            // The folder and then each parent left empty, found through ".." as there is no path.
+            QTest::addRow("deep, delDir .%s", mode) << false << "delDir ." << true << all << dryRun;
+        }
+    }
+    void relativePathsStartAtTheWorkingFolder()
+    {
+        QFETCH(bool, removed);
+        QFETCH(QString, call);
+        QFETCH(bool, result);
+        QFETCH(QStringList, gone);
+        QFETCH(bool, dryRun);
+        QByteArray deep; // below the jail's "/w"
+        for (int i = 0; i < 20; ++i)
+            deep += QByteArray(250, 'a' + char(i)) + '/';
+        deep.chop(1);
+        const QByteArray shallow = "w/gone";
+        const QString jail = fresh("jail");
+        QVERIFY(makeJail(jail));
+        const QByteArray root = QFile::encodeName(jail);
+        const QByteArray work = removed ? shallow : "w/" + deep;
+        if (removed)
+            QVERIFY(QDir().mkpath(QFile::decodeName(root + '/' + work))); // empty, to be removed
+        for (const char *name : {"victim/a.txt", "victim.txt", "x_2000-01-01.log", "top.txt"})
+            QVERIFY(removed || makeBelow(root, work + '/' + name, false));
+        const QStringList before = jailEntries(jail);
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        const JailRun run = inJail(
+            jail,
+            [&] {
+                if (removed)
+                    return ::chdir("/w/gone") == 0 && ::rmdir("/w/gone") == 0 && QDir::currentPath().isEmpty();
+                if (::chdir("/w") != 0)
+                    return false;
+                for (const QByteArray &part : deep.split('/')) {
+                    if (::chdir(part.constData()) != 0)
+                        return false;
+                }
+                return QDir::currentPath().isEmpty(); // a path too long to be named
+            },
+            [&] { return callByName(m_pKit, call); }, QString());
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY2(run.ran, "the jail and its working folder were set up");
+        QCOMPARE(jailEntries(jail), before);
+        QCOMPARE(run.result, result);
+        if (removed)
+            return;
+        const QStringList expectGone = dryRun ? QStringList() : gone;
+        for (const char *name : {"victim", "victim.txt", "x_2000-01-01.log", "top.txt"}) {
+            QVERIFY2(existsBelow(root, "w/" + deep + '/' + name) != expectGone.contains(name),
+                     qPrintable(QStringLiteral("%1, dry run %2").arg(name).arg(dryRun)));
+        }
+        if (!dryRun && call == "delDir .")
+            QVERIFY2(!existsBelow(root, "w"), "every parent left empty went, up to the jail's root");
+        QVERIFY(m_pKit->delDir(jail + "/w")); // deeper than a temporary folder's removal reaches
+    }
+
+    // ---- texts that name no file ----
+
+    void textsThatDoNotEncodeNameNothing_data()
+    {
+        // Encoding drops a lone high surrogate and turns a lone low one into "?": each would name
+        // the entry that the fixture holds, as a zero byte would cut the text short.
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("path"); // below the fixture folder
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("dryRun");
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            QTest::addRow("delDir, lone high surrogate%s", mode) << "delDir" << QString("target") + QChar(0xD800) << false << dryRun;
+            QTest::addRow("delDir, lone low surrogate%s", mode) << "delDir" << QString("tar") + QChar(0xDFFF) + "get" << false << dryRun;
+            QTest::addRow("delDir, zero byte%s", mode) << "delDir" << QString("target") + QChar(0) + "x" << false << dryRun;
+            QTest::addRow("delFile, lone high surrogate%s", mode) << "delFile" << QString("file.txt") + QChar(0xD800) << false << dryRun;
+            QTest::addRow("delFile, lone low surrogate%s", mode) << "delFile" << QString("file") + QChar(0xDFFF) + "txt" << false << dryRun;
+            QTest::addRow("keep-list sweep, lone high surrogate%s", mode) << "keep" << QString("target") + QChar(0xD800) << true << dryRun;
+            QTest::addRow("suffix sweep, lone low surrogate%s", mode) << "suffix" << QString("tar") + QChar(0xDFFF) + "get" << true << dryRun;
+        }
+    }
+    void textsThatDoNotEncodeNameNothing()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, path);
+        QFETCH(bool, result);
+        QFETCH(bool, dryRun);
+        const QString root = fresh("texts");
+        for (const char *f : {"target/a_1.log", "target/sub/b.txt", "tar?get/a_1.log", "file.txt", "file?txt"})
+            QVERIFY(touch(root + "/" + f));
+        const QStringList before = entriesBelow(root);
+        const QString full = root + "/" + path;
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        bool got = !result;
+        QStringList lines;
+        {
+            MessageLog log;
+            if (call == "delDir")
+                got = m_pKit->delDir(full);
+            else if (call == "delFile")
+                got = m_pKit->delFile(full);
+            else if (call == "keep")
+                got = m_pKit->delFile(full, QList<QString>{});
+            else
+                got = m_pKit->delFile(full, QStringLiteral("log"));
+            lines = log.lines;
+        }
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QCOMPARE(entriesBelow(root), before);
+        QCOMPARE(got, result);
+        QVERIFY2(lines.size() == 1 && lines.first().contains("not a name a file can have"), qPrintable(lines.join('|')));
+    }
+
+    void diskFiguresOfATextThatDoesNotEncode()
+    {
+        // "tar?get" exists; the text with a lone low surrogate in its place is not its name.
+        const QString root = fresh("disk");
+        QVERIFY(QDir().mkpath(root + "/tar?get"));
+        QVERIFY(m_pKit->getDiskFree(root + "/tar?get") >= 0);
+        const QString text = root + "/tar" + QChar(0xDFFF) + "get";
+        QCOMPARE(m_pKit->getDiskFree(text), -1);
+        QCOMPARE(m_pKit->getDiskUsage(text), QString());
+        QCOMPARE(m_pKit->getDiskFree(root + QChar(0) + "/x"), -1);
+    }
+
+    // ---- the root ----
+
+    void theRootIsNeverEmptied_data()
+    {
+        // Run in a jail whose working folder is /a/b; a link /rootlink leads to "/", and the
+        // user's data folder /data holds a Trash that is a link to "/".
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("dryRun");
+        for (const bool dryRun : {false, true}) {
+            const char *mode = dryRun ? ", dry run" : "";
+            for (const char *path : {"/", "//", "/.", "/..", "/a/..", "/a/b/../../", "../..", "../../../..", "/rootlink/.."})
+                QTest::addRow("delDir %s%s", path, mode) << "delDir" << path << false << dryRun;
+            for (const char *path : {"/", "../..", "/rootlink", "/rootlink/"}) {
+                QTest::addRow("keep-list sweep %s%s", path, mode) << "keep" << path << true << dryRun;
+                QTest::addRow("suffix sweep %s%s", path, mode) << "suffix" << path << true << dryRun;
+            }
+            QTest::addRow("clearSystem, Trash a link to /%s", mode) << "clearSystem" << QString() << true << dryRun;
+        }
+    }
+    void theRootIsNeverEmptied()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, path);
+        QFETCH(bool, result);
+        QFETCH(bool, dryRun);
+        const QString jail = fresh("rootjail");
+        QVERIFY(makeJail(jail));
+        for (const char *f : {"a/b/in.txt", "files/f.txt", "info/f.txt.trashinfo", "expunged/e", "data/x_1.log"})
+            QVERIFY(touch(jail + "/" + f));
+        QVERIFY(QFile::link("/", jail + "/rootlink"));
+        QVERIFY(QFile::link("/", jail + "/data/Trash"));
+        const QStringList before = entriesBelow(jail);
+        qputenv("TARNWELL_DRY_RUN", dryRun ? "1" : "0");
+        const JailRun run = inJail(
+            jail,
+            [] { return ::chdir("/a/b") == 0 && qputenv("XDG_DATA_HOME", "/data"); },
+            [&] {
+                if (call == "delDir")
+                    return m_pKit->delDir(path);
+                if (call == "keep")
+                    return m_pKit->delFile(path, QList<QString>{});
+                if (call == "suffix")
+                    return m_pKit->delFile(path, QStringLiteral("log"));
+                return m_pKit->clearSystem();
+            },
+            "the root of the file system");
+        qputenv("TARNWELL_DRY_RUN", "0");
+        QVERIFY2(run.ran, "the jail was set up");
+        QCOMPARE(entriesBelow(jail), before);
+        QCOMPARE(run.result, result);
+        // Under the dry run the Trash is not looked at: that line says why nothing went.
+        if (!(dryRun && call == "clearSystem"))
+            QVERIFY2(run.logged, "a line says the root is left");
+    }
+
     // ---- races ----
 
     void delDirSwapsAreNotFollowed_data()
     {
-        QTest::addColumn<bool>("top");      // the walked folder itself, or a subfolder of it
+        QTest::addColumn<QString>("swap"); // the walked folder itself, a subfolder of it, or a folder above it
         QTest::addColumn<bool>("dryRun");
-        QTest::newRow("subfolder swapped for a link") << false << false;
-        QTest::newRow("subfolder swapped for a link, dry run") << false << true;
-        QTest::newRow("top exchanged with a link") << true << false;
-        QTest::newRow("top exchanged with a link, dry run") << true << true;
+        QTest::newRow("subfolder swapped for a link") << "sub" << false;
+        QTest::newRow("subfolder swapped for a link, dry run") << "sub" << true;
+        QTest::newRow("top exchanged with a link") << "top" << false;
+        QTest::newRow("top exchanged with a link, dry run") << "top" << true;
+        QTest::newRow("folder above the top swapped for a link") << "above" << false;
+        QTest::newRow("folder above the top swapped for a link, dry run") << "above" << true;
     }
     void delDirSwapsAreNotFollowed()
     {
@@ -433,8 +756,13 @@ private slots:
         // walk is in zz, zz is moved away and a link to the other folder put in its place.
         // Top: once the walk is in the folder, the folder and a link to the other folder exchange
         // names.
-        QFETCH(bool, top);
+        // Above: C/g/p/tree/{f000 ... f399}; once the walk is in tree, g is moved away and a link
+        // to a folder holding an empty p put in its place: that p is not a parent left empty.
+        QFETCH(QString, swap);
         QFETCH(bool, dryRun);
+        if (swap == "above")
+            return swapAboveTheTop(dryRun);
+        const bool top = swap == "top";
         const QString root = fresh(top ? "swaptop" : "swapsub");
         OtherFolder other;
         QVERIFY(other.make(root + "/other"));

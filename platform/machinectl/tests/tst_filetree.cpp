@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,77 @@ private slots:
         QVERIFY2(QDir(root + "/escaped").isEmpty(), "the moved folder was emptied through its descriptor");
         QVERIFY2(QFileInfo::exists(root + "/top/z-above.txt"), "the walk ended: what came after stays");
         QVERIFY(QFileInfo::exists(root + "/top/d1/d2/d3"));
+    }
+
+    void relativePathsStartAtTheWorkingFolderItself()
+    {
+        // "." and ".." are named in the folder above them; a removed working folder is in none,
+        // while a plain name is still looked up in it (and found nowhere else).
+        const QString root = m_dir.filePath("relative");
+        QVERIFY(QDir().mkpath(root + "/a/b"));
+        QVERIFY(touch(root + "/a/b/x"));
+        const QByteArray back = QFile::encodeName(QDir::currentPath());
+        QVERIFY(::chdir(QFile::encodeName(root + "/a/b").constData()) == 0);
+        struct Back
+        {
+            QByteArray path;
+            ~Back()
+            {
+                if (::chdir(path.constData()) != 0)
+                    qWarning("cannot return to the working folder");
+            }
+        } restore{back};
+        std::string name;
+        std::vector<Step> way;
+        Fd parent = openParent(".", name, &way);
+        QVERIFY(parent.valid());
+        QCOMPARE(QString::fromStdString(name), QStringLiteral("b"));
+        QCOMPARE(int(way.size()), 1);
+        parent = openParent("..", name);
+        QCOMPARE(QString::fromStdString(name), QStringLiteral("a"));
+        parent = openParent("../b/x", name, &way);
+        QCOMPARE(QString::fromStdString(name), QStringLiteral("x"));
+        QCOMPARE(int(way.size()), 3); // the working folder, its parent, b
+        QVERIFY(::unlink("x") == 0 && ::rmdir(QFile::encodeName(root + "/a/b").constData()) == 0);
+        QVERIFY(!openParent(".", name).valid());
+        QCOMPARE(errno, ESTALE);
+        parent = openParent("x", name);
+        QVERIFY(parent.valid());
+        struct stat st {};
+        QCOMPARE(::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW), -1);
+        QCOMPARE(errno, ENOENT);
+    }
+
+    void emptyFoldersGoUpwardWhileTheWayHolds()
+    {
+        // top/g/p/leaf: once leaf has gone, p and g are left empty. g is moved away and a link to
+        // a folder holding an empty p put in its place: the real p goes (its own ".." is the g the
+        // way came through), the link stops the removal, and the other p stays.
+        const QString root = m_dir.filePath("upward");
+        QVERIFY(QDir().mkpath(root + "/top/g/p/leaf"));
+        QVERIFY(QDir().mkpath(root + "/other/p"));
+        std::string name;
+        std::vector<Step> way;
+        const Fd parent = openParent(QFile::encodeName(root + "/top/g/p/leaf").toStdString(), name, &way);
+        QVERIFY(parent.valid());
+        QCOMPARE(int(removeTree(parent.get(), name, Listing::Everything)), int(Outcome::Removed));
+        QVERIFY(QDir().rename(root + "/top/g", root + "/moved"));
+        QVERIFY(QFile::link(root + "/other", root + "/top/g"));
+        removeEmptyFolders(parent.get(), way);
+        QVERIFY2(!QFileInfo::exists(root + "/moved/p"), "the folder the walk came down through went");
+        QVERIFY2(QFileInfo(root + "/other/p").isDir(), "the link's p stays");
+        QVERIFY(QFileInfo(root + "/top/g").isSymLink());
+        QVERIFY(QFileInfo(root + "/moved").isDir());
+    }
+
+    void theRootIsKnownHoweverReached()
+    {
+        // Only looked at here: emptying is tried in a jail by Hostkit's deletion tests.
+        QVERIFY(isRoot(openFolder("/", false).get()));
+        QVERIFY(isRoot(openFolder("/tmp/..", false).get()));
+        std::string name;
+        QVERIFY(openParent("/..", name).valid() && name.empty());
+        QVERIFY(!isRoot(openFolder(QFile::encodeName(m_dir.path()).toStdString(), false).get()));
     }
 };
 

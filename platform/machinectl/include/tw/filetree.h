@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tw::filetree {
@@ -40,10 +41,41 @@ std::string cleanPath(const std::string &path);
 // the way and at its end, one component at a time. `listable`: open for reading its entries;
 // else only as a place to work from (O_PATH). Invalid with errno set on failure.
 Fd openFolder(const std::string &path, bool listable);
+// Where a folder is: its device and inode.
+struct FolderId
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+bool operator==(const FolderId &a, const FolderId &b);
+// A folder passed on the way down a path: where it is and the name it was opened by in the folder
+// before it ("" where the way starts, and for a folder reached through "..").
+struct Step
+{
+    FolderId id;
+    std::string name;
+};
+
 // Opens the folder holding the last component of `path`, following links, and gives that
-// component in `name` ("" for "/" and "."). `path` is as cleanPath() gives it, or any path whose
-// last component is a plain name. Invalid with errno set on failure.
-Fd openParent(const std::string &path, std::string &name);
+// component in `name`. `path` is as cleanPath() gives it; a relative one starts at the working
+// folder itself (never at its path text), so it works when that folder has been removed or its
+// path is too long to be named. A path that ends at a folder without naming it ("." or a run of
+// "..") is named as that folder's entry in the folder above it; `name` is "" only for the root.
+// `way`, when given, gets the folders opened on the way down, the start first and the folder
+// given back last. Invalid with errno set on failure; ESTALE when the folder a path ends at is in
+// no folder any more (a removed working folder).
+Fd openParent(const std::string &path, std::string &name, std::vector<Step> *way = nullptr);
+
+// Whether the open folder is the root ("/") of this process, however it was reached.
+bool isRoot(int folder);
+
+// After an entry of `folder` was removed: removes `folder` when it is left empty, then the folder
+// above it, and so on, each reached through ".." of the one below. `way` is what openParent() gave
+// with `folder`: a folder above one it named must be the folder the way came down through, and
+// the name must still lead to the folder below; where either no longer holds, removal stops.
+// Above where the way started (or a folder reached through ".."), the name is the entry of the
+// folder above that is the folder below. The root is never removed.
+void removeEmptyFolders(int folder, const std::vector<Step> &way);
 
 enum class Kind { File, Folder, Link, Other };
 struct Entry
@@ -68,7 +100,8 @@ std::vector<Entry> list(int folder, Listing which, const Order &order = Order())
 // Removes everything `which` lists below the open folder, depth first: files and links with
 // unlinkat, folders opened without following a link (a name that became a link is removed as
 // a link, one that became anything else is left), emptied and removed. The folder itself stays.
-// A folder moved out from under the walk ends it. True when every entry listed was removed.
+// A folder moved out from under the walk ends it. The root is never emptied (false, EPERM), nor
+// a folder in the walk that is the root mounted again. True when every entry listed was removed.
 bool removeContents(int folder, Listing which, const Order &order = Order());
 
 // What removeTree() found and did.
@@ -79,6 +112,7 @@ enum class Outcome {
     LinkRemoved, // a link, removed as a link
     NotAFolder,  // a file or other entry, left
     Failed,      // cannot be looked at or removed; errno says why
+    Root,        // the root of the process, left as it is
 };
 // Removes the folder `name` in the open folder `parent` with everything listed in it. The name is
 // opened without following a link: a link is removed as a link.
