@@ -104,7 +104,7 @@ public:
     // Waits for the peer to end; the data texts it received.
     QList<QJsonObject> finish(int *pExitCode = nullptr)
     {
-        m_process.waitForFinished(15000);
+        m_process.waitForFinished(tw::testkit::scaledMs(15000));   // at least the peer's own time
         if (pExitCode)
             *pExitCode = m_process.exitCode();
         QList<QJsonObject> out;

@@ -98,19 +98,30 @@ public:
         return out;
     }
 
-    // The bound grows with the test kit's wait scale.
+    // The bound grows with the test kit's wait scale. Each line is matched once: the trace of a
+    // long test has thousands, and matching all of them every 10 ms took a processor from the
+    // programs the test waits for.
     bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1)
     {
+        const QRegularExpression re(pattern);
+        int nFound = 0;
+        int nScanned = 0;
+        auto enough = [&] {
+            collect();
+            for (; nScanned < m_lines.size(); ++nScanned)
+                nFound += re.match(m_lines.at(nScanned)).hasMatch() ? 1 : 0;
+            return nFound >= nWanted;
+        };
         const int nBoundMs = tw::testkit::scaledMs(timeoutMs);
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < nBoundMs) {
-            if (linesMatching(pattern).size() >= nWanted)
+            if (enough())
                 return true;
             QThread::msleep(10);
             QCoreApplication::processEvents();
         }
-        return linesMatching(pattern).size() >= nWanted;
+        return enough();
     }
 
     // The journal's lines as objects.
