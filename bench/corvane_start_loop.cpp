@@ -59,6 +59,14 @@ bool preparedProfile(const QString &root, QProcessEnvironment &env)
     const QDir defaults(TW_SOURCE_DIR "/resources/config");
     for (const QString &name : defaults.entryList(QDir::Files))
         QFile::copy(defaults.filePath(name), config + "/" + name);
+    // The model fetches its service configuration at once, on its own thread, through the
+    // object-storage client: from a loopback port where nobody listens, so the fetch fails at
+    // once and nothing leaves the machine.
+    QFile request(config + "/requestConfig.json");
+    if (!request.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    request.write(R"({"network": {"configURL": "http://127.0.0.1:1/tarnwell.dat", "serverURL": "http://127.0.0.1:1/"}})");
+    request.close();
     env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", root + "/data");
     env.insert("XDG_CONFIG_HOME", root + "/config");

@@ -185,6 +185,11 @@ void KCarouselImageWidget::sltOnImageChangeTimeout()
     ++m_nIndex;
     if (m_nIndex >= m_lstDotLabels.size())
         m_nIndex = 0;
+    // The last picture is the last step: the buttons come when its slide ends. On a busy
+    // machine that end can come after another step was due, which moved the index past the
+    // last picture, and the buttons never came.
+    if (m_lstDotLabels.size() == m_nIndex + 1)
+        m_timer.stop();
     changeLabelImageState();
     if (m_pRollImageWidget)
         m_pRollImageWidget->sltNext();

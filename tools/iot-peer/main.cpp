@@ -149,6 +149,10 @@ int main(int argc, char *argv[])
 
     std::thread reader;
     if (parser.isSet(stdinOpt)) {
+        // Read through a buffer of its own: kept in step with C's stdio, std::cin takes each
+        // character with a call of its own, seconds for a line of a few MB in a sanitized build.
+        // Standard input is read only here, and only through std::cin.
+        std::ios::sync_with_stdio(false);
         std::weak_ptr<iot::Beaconlink> weak = client;
         reader = std::thread([weak, target, send, &app] {
             std::string line;

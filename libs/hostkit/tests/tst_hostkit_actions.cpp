@@ -206,7 +206,13 @@ private slots:
         parent.start(victim, {QStringLiteral("60"), QStringLiteral("/bin/sleep"), QStringLiteral("60")});
         QVERIFY(parent.waitForStarted());
         const pid_t parentPid = static_cast<pid_t>(parent.processId());
-        TW_TRY_VERIFY(!process::descendants(parentPid).empty(), 10000);
+        // timeout forks before it runs sleep: until that exec the child still carries the
+        // parent's name, and a kill by that name would list it twice.
+        const auto runsSleep = [parentPid]() {
+            const std::vector<pid_t> children = process::descendants(parentPid);
+            return children.size() == 1 && process::processName(children.front()) == "sleep";
+        };
+        TW_TRY_VERIFY(runsSleep(), 10000);
         const pid_t childPid = process::descendants(parentPid).front();
         const std::string name = QFileInfo(victim).fileName().toStdString();
 

@@ -48,6 +48,8 @@ KSkipWidgetToast::KSkipWidgetToast(int nCountDown, int nRadius, QWidget *parent)
 
     if (m_nCountDown > 0) {
         m_pTimer = new QTimer;
+        // Whole seconds as the button shows them: a coarse timer may tick up to 5 % early.
+        m_pTimer->setTimerType(Qt::PreciseTimer);
         m_pTimer->setInterval(1000);
         m_pTimer->setSingleShot(false);
         connect(m_pTimer, &QTimer::timeout, this, &KSkipWidgetToast::tick);

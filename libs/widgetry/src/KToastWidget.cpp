@@ -41,6 +41,8 @@ void KToastWidgetPrivate::startAutoClose()
         return;
     QTimer *pTimer = new QTimer(q);
     pTimer->setSingleShot(true);
+    // A coarse timer may end up to 5 % early: the toast promises its full time on screen.
+    pTimer->setTimerType(Qt::PreciseTimer);
     pTimer->setInterval(m_nDuration);
     connect(pTimer, &QTimer::timeout, q, [this]() {
         q->hide();

@@ -234,8 +234,8 @@ void TestSkipWidgetToast::countdownTextsAndSingleTimeOut()
     TW_TRY_COMPARE(pButton->text(), QStringLiteral("关闭(1s)"), 2000);
     QVERIFY(spy.isEmpty());
     TW_TRY_COMPARE(spy.size(), 1, 2000);
-    // Three one-second ticks of a coarse timer (Qt allows it 5 % early).
-    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
+    // Three whole seconds, never fewer.
+    QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(pButton->text(), QStringLiteral("关闭(1s)"));
     // A second start does not restart a finished countdown.
     toast.startCountDown();

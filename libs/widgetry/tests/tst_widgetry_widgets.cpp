@@ -315,7 +315,7 @@ void TestWidgets::selectBarWarningToast()
     qint64 nShownMs = -1;
     connect(second.data(), &KToastWidget::sigClosed, this, [&] { nShownMs = painted.sincePaint(second); });
     TW_TRY_VERIFY(!second->isVisible(), 3000);
-    QVERIFY2(nShownMs >= 950, qPrintable(QString::number(nShownMs)));
+    QVERIFY2(nShownMs >= 1000, qPrintable(QString::number(nShownMs)));
     QVERIFY(!second.isNull());
 }
 

@@ -63,9 +63,15 @@ void TestNotelinkBounds::oversizedSenderIdsLeaveCorvaneAnswering()
     devices.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     devices.start(QStringLiteral(TW_BIN_DIR "/iot-peer"), {"--target", Channel, "--stdin", "--retry", "120000"});
     QVERIFY(devices.waitForStarted(5000));
-    const QByteArray id(12 << 20, 'x');
+    // One request built once, its two digits set for each sender: building 12 MB of JSON for
+    // each of them took the test more time than Corvane spent on them (sanitized build).
+    const QByteArray request = getLesson(QStringLiteral("big##-") + QString(12 << 20, QLatin1Char('x'))) + '\n';
+    const int nDigits = request.indexOf("big##-") + 3;
+    QVERIFY(nDigits >= 3);
     for (int i = 0; i < 64; ++i) {
-        devices.write(getLesson(QStringLiteral("big%1-").arg(i) + QString::fromLatin1(id)) + '\n');
+        QByteArray line = request;
+        line.replace(nDigits, 2, QByteArray::number(i).rightJustified(2, '0'));
+        devices.write(line);
         while (devices.bytesToWrite() > 0)
             QVERIFY(devices.waitForBytesWritten(120000));
     }
@@ -75,10 +81,12 @@ void TestNotelinkBounds::oversizedSenderIdsLeaveCorvaneAnswering()
     // The bridge has fetched every one of them.
     QVERIFY(m_service.waitForLine(fetched, 180000, nFetchedBefore + 64, m_corvane.watch()));
 
-    // Answered within a second when the machine is idle; the wait allows a loaded one.
+    // Answered within a second when the machine is idle; the wait allows a loaded one. Corvane
+    // answers the 64 requests before it (they ask for the lesson list too), which a sanitized
+    // build on a busy machine took more than 5 s for: the wait grows with the run's scale.
     QElapsedTimer t;
     t.start();
-    Peer normal("normal", getLesson("normal"), 1, 5000);
+    Peer normal("normal", getLesson("normal"), 1, tw::testkit::scaledMs(5000));
     const QList<QJsonObject> got = normal.finish();
     qInfo("normal device answered after %lld ms (iot-peer's start included)", t.elapsed());
     // The bridge sends a lesson list to every sender it remembers: the answer to a request just

@@ -212,8 +212,15 @@ void IotCoreService::setPending(QLocalSocket *pSocket, const QByteArray &buffer)
 
 void IotCoreService::readRequest(QLocalSocket *pSocket)
 {
+    // The held bytes leave the map while they grow: a copy shared with the map would copy the
+    // whole request again for each piece that arrives, which made a large one take seconds.
+    QByteArray buffer;
     auto it = m_mapPending.find(pSocket);
-    QByteArray buffer = it == m_mapPending.end() ? QByteArray() : it->second;
+    if (it != m_mapPending.end()) {
+        m_nPendingBytes -= it->second.size();
+        buffer.swap(it->second);
+        m_mapPending.erase(it);
+    }
     buffer += pSocket->readAll();
     std::size_t consumed = 0;
     std::uint8_t procedure = 0;
@@ -221,11 +228,9 @@ void IotCoreService::readRequest(QLocalSocket *pSocket)
     const iotc::DecodeResult r = iotc::decodeFrame(buffer.constData(), std::size_t(buffer.size()),
                                                    consumed, procedure, args);
     if (r == iotc::DecodeResult::NeedMore) {
-        const qint64 nHeld = it == m_mapPending.end() ? 0 : it->second.size();
-        if (m_nPendingBytes - nHeld + buffer.size() > m_options.nPendingBytes) {
+        if (m_nPendingBytes + buffer.size() > m_options.nPendingBytes) {
             // Unfinished requests together may hold so much; this one goes.
-            trace(QStringLiteral("request refused: %1 bytes of unfinished requests").arg(m_nPendingBytes - nHeld + buffer.size()));
-            setPending(pSocket, QByteArray());
+            trace(QStringLiteral("request refused: %1 bytes of unfinished requests").arg(m_nPendingBytes + buffer.size()));
             pSocket->abort();
             return;
         }

@@ -99,14 +99,25 @@ public:
     }
 
     // The bound grows with the test kit's wait scale. Fails at once when the service, or a program
-    // of `also` (Corvane, say), ended, and says why.
+    // of `also` (Corvane, say), ended, and says why. Each line is matched once: the trace of a
+    // long test has thousands, and matching all of them every poll took a processor from the
+    // programs the test waits for.
     bool waitForLine(const QString &pattern, int timeoutMs, int nWanted = 1,
                      const tw::testkit::Watch &also = tw::testkit::Watch())
     {
         tw::testkit::Watch watch = also;
         watch.add(m_process, QStringLiteral("iotcored"));
+        const QRegularExpression re(pattern);
+        int nFound = 0;
+        int nScanned = 0;
+        auto enough = [&] {
+            collect();
+            for (; nScanned < m_lines.size(); ++nScanned)
+                nFound += re.match(m_lines.at(nScanned)).hasMatch() ? 1 : 0;
+            return nFound >= nWanted;
+        };
         QString why;
-        if (tw::testkit::waitFor([&] { return linesMatching(pattern).size() >= nWanted; }, timeoutMs, watch, &why))
+        if (tw::testkit::waitFor(enough, timeoutMs, watch, &why))
             return true;
         qWarning("no line \"%s\" from iotcored: %s", qPrintable(pattern), qPrintable(why));
         return false;

@@ -589,7 +589,11 @@ void TestIotcored::journalCutsNamesAndRolls()
     IotcoredProcess service({"--journal-bytes", "20000"});
     QVERIFY(service.start());
     iotc::Binding binding(sock());
-    QVERIFY(!binding.callBool(iotc::ProcSendMessage, {std::string(12 << 20, 't'), "x"}));
+    // Refused in an answer: a call cut off by its time limit also reads as false, and leaves no
+    // journal line (12 MB read in pieces took the service about 5 s in a sanitized build).
+    iotc::Reply reply;
+    QVERIFY(binding.call(iotc::ProcSendMessage, {std::string(12 << 20, 't'), "x"}, reply));
+    QCOMPARE(int(reply.code), 0);
     const QJsonObject line = IotcoredProcess::journal().value(0);
     QCOMPARE(line.value("target").toString(), QString(256, 't') + "... (12582912 bytes)");
     QVERIFY(QFileInfo(journal).size() < 1000);

@@ -517,6 +517,10 @@ void TestSnapgrabPlugin::resultScreens()
 
     send(EKAddStickerResult, result);
     QVERIFY(c->toastWidget());
+    // The countdown's end closes the screen (3 s, 10 s), time that a sanitized run on a busy
+    // machine can spend on the checks below: this test is about the screen and its buttons, so
+    // that end is held off here (successClosesItselfAfterThreeSeconds is about it).
+    QVERIFY(QObject::disconnect(c->toastWidget(), &Widgetry::KSkipWidgetToast::sigTimeOut, c, nullptr));
     TW_TRY_VERIFY(c->toastWidget()->isVisible(), 5000);
     QCOMPARE(toastTexts().mid(toastTexts().size() - texts.size()), texts);
     // The countdown on its button moves on by itself every second, and may do so between the

@@ -79,6 +79,7 @@ private slots:
     void guideLayout();
     void guidePlaysThenShowsButtons();
     void guideReplayTwiceKeepsOneStrip();
+    void guideShowsButtonsWhenTheLastSlideEndsLate();
     void guideCloses_data();
     void guideCloses();
     void guideDrag_data();
@@ -429,6 +430,23 @@ void TestGuidanceWidgets::guideReplayTwiceKeepsOneStrip()
     TW_TRY_VERIFY(buttons->isVisible(), 8000);
     QCOMPARE(guide.currentIndex(), 3);
     QVERIFY_REPAINTED(&guide);
+}
+
+// A busy machine (a sanitized build beside other work) can end the last slide after the next
+// step is due; here every slide lasts longer than a step. The buttons come all the same, and
+// the last dot stays current.
+void TestGuidanceWidgets::guideShowsButtonsWhenTheLastSlideEndsLate()
+{
+    qputenv("TARNWELL_GUIDE_SLIDE_MS", "1500");
+    KCarouselImageWidget guide;
+    qputenv("TARNWELL_GUIDE_SLIDE_MS", "100");
+    guide.show();
+    auto *dots = guide.findChild<QWidget *>("KCarouselImageWidget_dots");
+    auto *buttons = guide.findChild<QWidget *>("KCarouselImageWidget_buttons");
+    TW_TRY_COMPARE(guide.currentIndex(), 3, 8000);
+    TW_TRY_VERIFY(buttons->isVisible(), 8000);
+    QVERIFY(!dots->isVisible());
+    QCOMPARE(guide.currentIndex(), 3);
 }
 
 void TestGuidanceWidgets::guideCloses_data()

@@ -78,6 +78,8 @@ private slots:
     void toleranceOfNearColours();
     void otherProgramsWindowPaintsWholeWhenNudged();
     void slowFirstGrabIsNotTheSteadyPicture();
+    void windowGoneDuringTheCheck_data();
+    void windowGoneDuringTheCheck();
 };
 
 void TestRepaintCheck::findsWhatAClickLeavesUnpainted_data()
@@ -223,6 +225,37 @@ void TestRepaintCheck::slowFirstGrabIsNotTheSteadyPicture()
         o);
     QVERIFY(nGrabs >= 3);
     QCOMPARE(steady, painted);
+}
+
+// A window that closes or deletes itself while the check waits for a steady picture (a toast's
+// own timer): the check names that, and never reads the window after it was freed.
+void TestRepaintCheck::windowGoneDuringTheCheck_data()
+{
+    QTest::addColumn<bool>("deleted");   // else hidden
+    QTest::newRow("deleted") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestRepaintCheck::windowGoneDuringTheCheck()
+{
+    QFETCH(bool, deleted);
+    QPointer<Swatches> w = new Swatches(Fault::None, false);
+    w->setObjectName(QStringLiteral("swatches"));
+    w->setAttribute(Qt::WA_DeleteOnClose, deleted);
+    w->move(300, 200);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w, tw::testkit::scaledMs(5000)));
+    // The first picture must stay the same far longer than the window lives: the window goes
+    // while the check waits, however slow the machine.
+    RepaintOptions o;
+    o.nSteadyMs = 60000;
+    o.nSettleMs = 120000;
+    QTimer::singleShot(100, w, [w] { w->close(); });
+    const tw::testkit::RepaintResult r = tw::testkit::checkRepaint(w, o);
+    QVERIFY(!r.bOk);
+    QCOMPARE(r.strProblem, QStringLiteral("the window swatches was %1 during the check").arg(deleted ? "deleted" : "hidden"));
+    QCOMPARE(w.isNull(), deleted);
+    delete w;
 }
 
 QTEST_MAIN(TestRepaintCheck)

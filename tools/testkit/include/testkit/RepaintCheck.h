@@ -14,8 +14,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
@@ -124,9 +126,16 @@ inline RepaintResult compareRepaint(const QImage &onScreen, const QImage &repain
     return r;
 }
 
+// Only the area is read from the display: a whole screen for a small window made each grab slow
+// enough, in a sanitized build on a busy machine, to outlast a toast's life.
 inline QImage grabScreenArea(const QRect &area)
 {
-    return screenshot().copy(area.intersected(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size())));
+    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
+    if (onScreen.isEmpty())
+        return QImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+        .toImage();
 }
 
 // Lets pending paints reach the screen: grabs until the picture has stayed the same (moving
@@ -134,6 +143,7 @@ inline QImage grabScreenArea(const QRect &area)
 // last picture. The steady time counts from a picture taken, and at least two are compared with
 // events handled between them: a grab that alone takes longer than nSteadyMs (a busy machine)
 // must not make its picture, taken before the window's first paint maybe, the steady one.
+// An empty picture (nothing left to grab) ends the wait at once and is returned.
 inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOptions &o)
 {
     QElapsedTimer t, steady;
@@ -142,9 +152,11 @@ inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOp
     QImage last = grab();
     steady.start();
     bool bCompared = false;
-    while (t.elapsed() < scaledMs(o.nSettleMs) && (!bCompared || steady.elapsed() < o.nSteadyMs)) {
+    while (!last.isNull() && t.elapsed() < scaledMs(o.nSettleMs) && (!bCompared || steady.elapsed() < o.nSteadyMs)) {
         QTest::qWait(50);
         QImage next = grab();
+        if (next.isNull())
+            return next;
         if (!compareRepaint(last, next, o).bOk)
             steady.restart();
         bCompared = true;
@@ -154,28 +166,67 @@ inline QImage steadyPicture(const std::function<QImage()> &grab, const RepaintOp
 }
 
 // A window of this process: the picture on screen now, against the same window painted whole.
+// The window may close or delete itself while the check waits (a toast's own timer): it is held
+// by a guarded pointer, and the check then fails saying so instead of reading a freed widget.
 inline RepaintResult checkRepaint(QWidget *pWidget, const RepaintOptions &o = {})
 {
     RepaintResult r;
-    QWidget *window = pWidget ? pWidget->window() : nullptr;
+    const QPointer<QWidget> window = pWidget ? pWidget->window() : nullptr;
     if (!window || !window->isVisible()) {
         r.strProblem = QStringLiteral("the window is not shown");
         return r;
     }
-    auto grab = [window] { return grabScreenArea(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())); };
+    const QString strName = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                           : window->objectName();
+    // True, with the reason set, once the window is gone from the screen.
+    auto went = [&window, &r, &strName] {
+        if (window && window->isVisible())
+            return false;
+        r.strProblem = QStringLiteral("the window %1 %2 during the check")
+                           .arg(strName, window ? QStringLiteral("was hidden") : QStringLiteral("was deleted"));
+        return true;
+    };
+    // Exposed, or gone: waited on through the guarded pointer, never on a freed window.
+    auto exposed = [&window, &o] {
+        return waitFor([&window] {
+            return !window || !window->isVisible() || (window->windowHandle() && window->windowHandle()->isExposed());
+        }, o.nSettleMs) && window && window->isVisible();
+    };
+    // A window just shown may not be on the screen yet, and a busy machine can keep it from
+    // there longer than the steady time: what is on the screen before its first paint is no
+    // picture of it.
+    if (!exposed()) {
+        if (!went())
+            r.strProblem = QStringLiteral("the window was not exposed on the screen");
+        return r;
+    }
+    auto grab = [&window] {
+        return window && window->isVisible() ? grabScreenArea(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()))
+                                             : QImage();
+    };
     const QImage onScreen = steadyPicture(grab, o);
+    if (went())
+        return r;
     if (o.whole == RepaintOptions::Whole::HideShow) {
         window->hide();
         QCoreApplication::processEvents();
+        if (!window) {
+            went();
+            return r;
+        }
         window->show();
-        if (!QTest::qWaitForWindowExposed(window, scaledMs(o.nSettleMs))) {
-            r.strProblem = QStringLiteral("the window did not come back after hiding");
+        if (!exposed()) {
+            if (!went())
+                r.strProblem = QStringLiteral("the window did not come back after hiding");
             return r;
         }
     } else {
         window->repaint();
     }
-    return compareRepaint(onScreen, steadyPicture(grab, o), o);
+    const QImage repainted = steadyPicture(grab, o);
+    if (went())
+        return r;
+    return compareRepaint(onScreen, repainted, o);
 }
 
 // Another program's window at `area` of the screen: `paintWhole` makes it paint itself whole
