@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTimer>
+#include <QWindow>
 #include <log4cxx/logger.h>
 #include <tw/process.h>
 #include <tw/seams.h>
@@ -590,9 +591,17 @@ void KToolbar::sltWindowTopTimerOut()
     if (!w || w->isHidden() || !d->lookupFolded)
         return;
     const Qt::WindowFlags flags = Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint;
-    // Setting the same flags again would only recreate the native window.
-    if (w->windowFlags() != flags)
-        w->setWindowFlags(flags);
+    if (w->windowFlags() != flags) {
+        // QWidget::setWindowFlags hides the window and replaces its native window: a touch in
+        // that moment is lost, and whoever holds the old window's id holds a dead one. The
+        // flags are changed on the native window in place instead.
+        if (QWindow *native = w->windowHandle()) {
+            w->overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            w->setWindowFlags(flags);
+        }
+    }
     w->show();
     w->raise();
     w->repaint();

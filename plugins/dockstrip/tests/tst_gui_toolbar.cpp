@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <tw/process.h>
 #include <testkit/Waits.h>
@@ -33,6 +34,7 @@ private slots:
     void trayBringsTheToolbarHome();
     void displayAndAnnounce();
     void staysOnTop();
+    void staysOnTopKeepsTheWindowUp();
     void staysOnTopWaitsForTheBootProgram_data();
     void staysOnTopWaitsForTheBootProgram();
     void autoDockHappensOnce();
@@ -369,6 +371,29 @@ void TestToolbar::staysOnTop()
     TW_TRY_VERIFY(toolbarOnTop(f), 5000);
     QVERIFY(f.container->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(f.container->windowFlags() & Qt::Tool);
+}
+
+// The flags the timer gives the window change its native window in place: it is never hidden
+// or replaced, so a touch at that moment reaches the toolbar, and the window id others hold
+// stays good.
+void TestToolbar::staysOnTopKeepsTheWindowUp()
+{
+    ToolbarFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.container.get(), tw::testkit::scaledMs(5000)));
+    QWindow *native = f.container->windowHandle();
+    QVERIFY(native);
+    const WId id = native->winId();
+    QVERIFY(!(f.container->windowFlags() & Qt::WindowStaysOnTopHint));
+    QSignalSpy visible(native, &QWindow::visibleChanged);
+    QSignalSpy ticks(f.toolbar->windowTopTimer(), &QTimer::timeout);
+    f.toolbar->windowTopTimer()->setInterval(50);
+    TW_TRY_VERIFY(ticks.count() >= 3, 5000);
+    QVERIFY(f.container->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(native->flags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(f.container->windowHandle(), native);
+    QCOMPARE(native->winId(), id);
+    QCOMPARE(visible.count(), 0);
+    QVERIFY(f.container->isVisible());
 }
 
 void TestToolbar::staysOnTopWaitsForTheBootProgram_data()

@@ -33,6 +33,8 @@
 namespace {
 const QString kBin = QStringLiteral(TW_BIN_DIR);
 const QRect kScreen(0, 0, 1920, 1080);
+// The toolbar's window at home.
+const QRect kToolbar(1596, 360, 262, 48);
 // The captured screen at 70 %, centred.
 const QRect kPicture(288, 162, 1344, 756);
 
@@ -47,32 +49,61 @@ QColor appPicture(const QString &relative)
     return pictureColour(kBin + "/resources/images3840_2160/" + relative);
 }
 
-bool near(const QColor &p, const QColor &c, int tolerance)
-{
-    return qAbs(p.red() - c.red()) <= tolerance && qAbs(p.green() - c.green()) <= tolerance
-        && qAbs(p.blue() - c.blue()) <= tolerance;
-}
-
-// Pixels of that colour in the area, and their bounding box.
+// Pixels of that colour in the area, and their bounding box. Read row by row: a look that takes
+// long on a busy machine misses what shows only for a moment.
 int countNear(const QImage &shot, const QRect &area, const QColor &c, QRect *box = nullptr, int tolerance = 6)
 {
+    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
     int n = 0;
-    QRect found;
-    const QRect a = area.intersected(shot.rect());
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x)
-            if (near(shot.pixelColor(x, y), c, tolerance)) {
-                ++n;
-                found |= QRect(x, y, 1, 1);
-            }
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    const QRect a = area.intersected(img.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = a.left(); x <= a.right(); ++x) {
+            if (qAbs(qRed(row[x]) - c.red()) > tolerance || qAbs(qGreen(row[x]) - c.green()) > tolerance
+                || qAbs(qBlue(row[x]) - c.blue()) > tolerance)
+                continue;
+            ++n;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
     if (box)
-        *box = found;
+        *box = n ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
     return n;
 }
 
 QImage screenshot()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of that colour in that area of the screen, only that area taken: quick enough to see a
+// warning that shows for a second.
+int countOnScreen(const QRect &area, const QColor &c)
+{
+    const QImage part = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return countNear(part, part.rect(), c);
+}
+
+// Pixels of two pictures of one size that differ by more than the tolerance in a channel.
+int countDiffering(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return qMax(a.width() * a.height(), b.width() * b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            n += qAbs(qRed(p[col]) - qRed(q[col])) > tolerance || qAbs(qGreen(p[col]) - qGreen(q[col])) > tolerance
+                || qAbs(qBlue(p[col]) - qBlue(q[col])) > tolerance;
+    }
+    return n;
 }
 
 // Mean absolute difference per channel of two pictures of one size.
@@ -170,6 +201,7 @@ private:
     QRect findOnScreen(const QColor &colour, const QRect &area = kScreen, int minimum = 100, int maxExtent = 160);
     void clickPicture(const QColor &colour, const QRect &area = kScreen);
     bool toolbarShown();
+    int pixelsOffBackdrop();
     bool backdropAlone();
     void dragBy(const QPoint &from, const QPoint &offset);
     bool deviceHeard(const QString &op, const QString &text = QString());
@@ -236,11 +268,15 @@ void TestSnapgrabEndToEnd::init()
 }
 
 // Corvane and what it started end; the next case starts once the display has removed their
-// windows, so that none of them is taken for the next Corvane's.
+// windows and the backdrop has painted where they were, so that no picture of them is taken
+// for the next Corvane's toolbar and clicked while that Corvane has no window there yet.
 void TestSnapgrabEndToEnd::cleanup()
 {
     m_owner.endAll(tw::testkit::scaledMs(5000));
-    TW_TRY_VERIFY(backdropAlone(), 10000);
+    if (!tw::testkit::waitFor([this] { return backdropAlone(); }, 10000)) {
+        screenshot().save(QStringLiteral("not-backdrop.png"));
+        QFAIL(qPrintable(QStringLiteral("%1 pixels of the screen are not the backdrop's").arg(pixelsOffBackdrop())));
+    }
 }
 
 // Corvane from build/bin with the whole suite; ready once the toolbar shows and the model has
@@ -254,6 +290,8 @@ void TestSnapgrabEndToEnd::startSuite()
     m_corvane.start();
     QVERIFY(m_corvane.waitForStarted(tw::testkit::scaledMs(5000)));
     const tw::testkit::Watch corvane(m_corvane, QStringLiteral("Corvane"));
+    // The toolbar in a window of this Corvane, painted: its clicks reach this Corvane.
+    TW_TRY_VERIFY_WATCHING(!tw::testkit::windowsAt(kToolbar, m_corvane.processId()).isEmpty(), corvane, 20000);
     TW_TRY_VERIFY_WATCHING(toolbarShown(), corvane, 20000);
     TW_TRY_VERIFY_WATCHING(deviceHeard("checkDeviceExist"), corvane, 15000);
 }
@@ -304,10 +342,16 @@ void TestSnapgrabEndToEnd::dragBy(const QPoint &from, const QPoint &offset)
     QVERIFY(xdotool({"mouseup", "1"}));
 }
 
-// The screen shows the test's backdrop and nothing else.
+// Pixels of the screen that show something else than the test's backdrop. Counted one by one:
+// a mean over the screen passes with a whole toolbar left on it.
+int TestSnapgrabEndToEnd::pixelsOffBackdrop()
+{
+    return countDiffering(screenshot(), m_pBackdrop->grab().toImage(), 2);
+}
+
 bool TestSnapgrabEndToEnd::backdropAlone()
 {
-    return meanDifference(screenshot(), m_pBackdrop->grab().toImage()) < 1;
+    return pixelsOffBackdrop() == 0;
 }
 
 // The toolbar's "查看" icon lies outside the captured picture, so it shows only with the toolbar.
@@ -365,10 +409,10 @@ void TestSnapgrabEndToEnd::cutStoredSentAndShown()
     // OK without a lesson: the red warning "请选择类型", nothing stored.
     STEP(clickPicture(appPicture("Snapgrab/hid_screenshot_send_dis.png")));
     // It shows for one second just above the bar's right end (x 1637, y 934).
-    TW_TRY_VERIFY(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
+    TW_TRY_VERIFY(countOnScreen(QRect(1337, 840, 320, 100), QColor("#f5222d")) > 200, 3000);
     // Gone again before the corner under it is dragged; its second has passed, and nothing
     // was stored.
-    TW_TRY_COMPARE(countNear(screenshot(), QRect(1337, 840, 320, 100), QColor("#f5222d")), 0, 5000);
+    TW_TRY_COMPARE(countOnScreen(QRect(1337, 840, 320, 100), QColor("#f5222d")), 0, 5000);
     QVERIFY(storedFiles().isEmpty());
 
     // The right-bottom corner dragged up and left; then "数学" and OK. The tool shows what it
