@@ -524,6 +524,8 @@ QElapsedTimer Notestore::tearDown()
     // Read when the end comes, once: the destructor's wait is the rest of the same time.
     m_nTeardownWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
     const int nWaitMs = m_nTeardownWaitMs;
+    LOG4CXX_INFO(notestore::logger(), "Notestore teardown begins: " << m_pPool->runningJobs() << " event handler(s) running, up to "
+                                                                    << nWaitMs << " ms for them and the waiting events");
     const bool bMainThread = QThread::currentThread() == thread();
     for (;;) {
         const qint64 nLeftMs = nWaitMs - m_teardownStarted.elapsed();
