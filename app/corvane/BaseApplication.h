@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QString>
 
+class QSocketNotifier;
+
 class BaseApplication : public QApplication
 {
     Q_OBJECT
@@ -24,13 +26,20 @@ public:
     void logStartup();
     // The folder above the product folder, ending in "/".
     QString logDirectory();
-    // SIGTERM and SIGINT (a session's end, kill, Ctrl+C) end the event loop with code 0, so
-    // the program shuts down as after a quit.
+    // SIGTERM, SIGHUP and SIGINT (a session's end, kill, Ctrl+C) end the event loop with code
+    // 0, so the program shuts down as after a quit. A termination signal while it quits is
+    // logged and changes nothing; should the teardown overrun its bound (teardownBoundMs), a
+    // watchdog ends the process by the first signal. SIGKILL ends it at once.
     bool quitOnTerminationSignals();
+    // How long the teardown after a termination signal may take: the model's teardown wait
+    // ("Limits" "teardownWaitMs" of appConfig.json, 6 s by default), the bridge's 2 s and a margin
+    // for the bounded steps that follow them.
+    static qint64 teardownBoundMs();
 
 private slots:
     void sltTerminationSignal();
 
 private:
     QString m_strAppName;
+    QSocketNotifier *m_pSignalNotifier = nullptr;
 };

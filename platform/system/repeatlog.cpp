@@ -36,13 +36,18 @@ std::uint64_t RepeatedLine::count() const
 
 std::string cutText(const char *data, std::size_t size, std::size_t limit)
 {
-    if (size <= limit)
+    return cutText(data, size, limit, size);
+}
+
+std::string cutText(const char *data, std::size_t size, std::size_t limit, std::size_t wholeSize)
+{
+    if (wholeSize <= limit && size <= limit)
         return std::string(data, size);
-    std::size_t n = limit;
+    std::size_t n = limit < size ? limit : size;
     // Back off to the start of a character.
-    while (n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80)
+    while (n > 0 && n < size && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80)
         --n;
-    return std::string(data, n) + "... (" + std::to_string(size) + " bytes)";
+    return std::string(data, n) + "... (" + std::to_string(wholeSize) + " bytes)";
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -155,6 +156,11 @@ class GroupLeaderProcess : public QProcess
 protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
 };
+
+QString signalName(int nSignal)
+{
+    return nSignal == SIGTERM ? "SIGTERM" : nSignal == SIGHUP ? "SIGHUP" : "SIGINT";
+}
 
 void writeExecutable(const QString &path, const QByteArray &text)
 {
@@ -343,6 +349,7 @@ private slots:
         QTest::newRow("loop ends with 7") << "exit" << 7;
         QTest::newRow("SIGTERM") << "term" << 0;
         QTest::newRow("SIGINT") << "int" << 0;
+        QTest::newRow("SIGHUP (a session's end)") << "hup" << 0;
     }
     void modulesAreReleasedLastFirstAtExit()
     {
@@ -356,7 +363,7 @@ private slots:
         if (how != "exit") {
             QVERIFY(inst.waitForJournal("Notestore loop"));
             QVERIFY(inst.waitForStartupLine());
-            ::kill(pid_t(p->processId()), how == "term" ? SIGTERM : SIGINT);
+            ::kill(pid_t(p->processId()), how == "term" ? SIGTERM : how == "hup" ? SIGHUP : SIGINT);
         }
         QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
@@ -368,6 +375,73 @@ private slots:
         // In load order: the model first, while the modules its last answers go to are there.
         QVERIFY2(teardown[0].endsWith("Notestore") && teardown[1].endsWith("Notedeck") && teardown[2].endsWith("Notelink"),
                  qPrintable(teardown.join('\n')));
+    }
+
+    // A session's end sends SIGTERM and then SIGHUP at once; an impatient user presses Ctrl+C
+    // twice. A signal that comes while Corvane quits is logged and the teardown goes on to its
+    // end: every module is released, in order, and the process ends with 0.
+    void laterSignalsKeepTheTeardown_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("SIGTERM then SIGHUP at once") << int(SIGTERM) << int(SIGHUP) << 0;
+        QTest::newRow("two SIGTERMs 50 ms apart") << int(SIGTERM) << int(SIGTERM) << 50;
+        QTest::newRow("two SIGINTs 50 ms apart") << int(SIGINT) << int(SIGINT) << 50;
+    }
+    void laterSignalsKeepTheTeardown()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, gapMs);
+        Installation inst;
+        QVERIFY(inst.ok());
+        inst.env().insert("TW_FIXTURE_TEARDOWN_MS", "1500");
+        QProcess *p = inst.start();
+        QVERIFY(inst.waitForJournal("Notestore loop"));
+        QVERIFY(inst.waitForStartupLine());
+        const pid_t pid = pid_t(p->processId());
+        QCOMPARE(::kill(pid, first), 0);
+        // The gap is the case itself, not a wait for something.
+        if (gapMs > 0)
+            QThread::msleep(static_cast<unsigned long>(gapMs));
+        QCOMPARE(::kill(pid, second), 0);
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(inst.journal().filter(" deleted"),
+                 (QStringList{"Notestore deleted", "Notedeck deleted", "Notelink deleted"}));
+        const QStringList log = inst.logLines();
+        QCOMPARE(log.filter("fixture teardown of ").size(), 3);
+        QCOMPARE(log.filter(QString("%1: quitting").arg(signalName(first))).size(), 1);
+        QCOMPARE(log.filter(QString("%1 while quitting: the teardown goes on").arg(signalName(second))).size(), 1);
+    }
+
+    // A teardown that overruns its bound (the model's teardown wait, here 1 ms, + the bridge's
+    // 2 s + the margin) is ended by Corvane's own watchdog, by the signal that started it.
+    void watchdogEndsAnOverrunTeardown()
+    {
+        Installation inst;
+        QVERIFY(inst.ok());
+        QFile config(inst.configDir() + "/appConfig.json");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QJsonDocument(QJsonObject{{"Limits", QJsonObject{{"teardownWaitMs", 1}}}}).toJson());
+        config.close();
+        inst.env().insert("TW_FIXTURE_TEARDOWN_MS", "600000");
+        QProcess *p = inst.start();
+        QVERIFY(inst.waitForJournal("Notestore loop"));
+        QVERIFY(inst.waitForStartupLine());
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+        QVERIFY(inst.waitForJournal("Notestore teardown for 600000 ms"));
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(30000)));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(p->exitCode(), int(SIGTERM));
+        // Never before its bound.
+        QVERIFY2(sinceSignal.elapsed() >= 10001, qPrintable(QString::number(sinceSignal.elapsed())));
+        QVERIFY(inst.journal().filter(" deleted").isEmpty());
+        QCOMPARE(inst.logLines().filter("teardown still running 10001 ms after SIGTERM: the process ends now").size(), 1);
     }
 
     void updaterGetsOneBase64Argument_data()

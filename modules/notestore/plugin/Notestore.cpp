@@ -3,6 +3,7 @@
 #include "KNotestoreLog.h"
 #include "KStickerConfig.h"
 #include "KStickerService.h"
+#include "KStickerUtils.h"
 #include "KUsageEventHelper.h"
 #include "ModuleEventRecord.h"
 
@@ -48,8 +49,9 @@ KEventPool::Limits poolLimits()
 
 QJsonValue cutForLog(const QJsonValue &value);
 
-// Strings longer than the log limit are cut to it: the first kLogLimit characters of the
-// compact text stay the same, and a large picture is never turned into text on the main thread.
+// Texts longer than the log limit are cut as every text from outside is (their first kLogLimit
+// bytes of whole UTF-8 characters and their length), so that a picture's megabytes are never
+// turned into the line's text; members beyond the limit's number cannot show either.
 QJsonObject cutForLog(const QJsonObject &json)
 {
     QJsonObject out;
@@ -63,7 +65,8 @@ QJsonValue cutForLog(const QJsonValue &value)
 {
     if (value.isString()) {
         const QString text = value.toString();
-        return text.size() > kLogLimit ? QJsonValue(text.left(kLogLimit)) : value;
+        return notestore::utf8Size(text) > std::size_t(kLogLimit) ? QJsonValue(QString::fromStdString(notestore::outsideText(text)))
+                                                                  : value;
     }
     if (value.isObject())
         return cutForLog(value.toObject());
@@ -94,6 +97,33 @@ struct KAddClaim
     explicit KAddClaim(const QJsonObject &json) : event(json) {}
     std::atomic<int> state{Running};
     const QJsonObject event;
+
+    // Its picture file, once written. One refused while its handler waits for the database
+    // never gets a row: teardown removes the file then, since the handler may not get to it
+    // before the process ends.
+    std::mutex mutexPicture;
+    QString strPicture;
+
+    // The handler's side: false when already refused (the service then removes the file).
+    bool notePicture(const QString &path)
+    {
+        std::lock_guard<std::mutex> lock(mutexPicture);
+        if (state == Refused)
+            return false;
+        strPicture = path;
+        return true;
+    }
+    // Teardown's side, after refusing it.
+    void dropPicture()
+    {
+        QString path;
+        {
+            std::lock_guard<std::mutex> lock(mutexPicture);
+            path.swap(strPicture);
+        }
+        if (!path.isEmpty())
+            KStickerUtils::getInstance()->delFile(path);
+    }
 };
 
 struct KModuleShared
@@ -180,6 +210,22 @@ void endClaim(KModuleShared &shared, const std::shared_ptr<KAddClaim> &pClaim)
     shared.addsChanged.notify_all();
 }
 
+// A sticker whose row could not be written is answered like any the model cannot take, once:
+// unless teardown has answered it already. Under the way out, so that teardown cannot switch it
+// off between the claim's change and the answer, nor stop waiting for a claim being stored
+// before its answer is on its way.
+void refuseUnstored(KModuleShared &shared, const QJsonObject &eventJson, const std::shared_ptr<KAddClaim> &pClaim)
+{
+    std::lock_guard<std::recursive_mutex> lock(shared.mutexOut);
+    if (pClaim) {
+        int nState = pClaim->state;
+        while (nState != KAddClaim::Refused && !pClaim->state.compare_exchange_weak(nState, KAddClaim::Refused)) {}
+        if (nState == KAddClaim::Refused)
+            return;
+    }
+    sendRefusal(shared, eventJson);
+}
+
 bool handleAdd(KModuleShared &shared, const QJsonObject &eventJson, const KBudgetTicket &ticket,
                const std::shared_ptr<KAddClaim> &pClaim)
 {
@@ -212,16 +258,23 @@ bool handleAdd(KModuleShared &shared, const QJsonObject &eventJson, const KBudge
     lesson.setId(extra.value(QStringLiteral("lessonId")).toInt());
     lesson.setName(extra.value(QStringLiteral("lessonName")).toString());
     std::function<bool()> fnMayStore;
+    std::function<bool(const QString &)> fnPictureWritten;
     if (pClaim) {
         fnMayStore = [pClaim] {
             int nRunning = KAddClaim::Running;
             return pClaim->state.compare_exchange_strong(nRunning, KAddClaim::Storing);
         };
+        fnPictureWritten = [pClaim](const QString &path) { return pClaim->notePicture(path); };
     }
     const KSticker sticker = shared.pService->add(picture, lesson, extra.value(QStringLiteral("stickerData")).toString(),
-                                                  fnMayStore);
+                                                  fnMayStore, fnPictureWritten);
+    if (sticker.state() == KStickerService::AddNotStored) {
+        refuseUnstored(shared, eventJson, pClaim);
+        return false;
+    }
     if (sticker.state() < 0)
         return false;
+    // Only a row that is there counts as stored for the next start.
     if (shared.bClosing && sticker.state() == 0)
         ++shared.nStored;
     return true;
@@ -409,10 +462,12 @@ Notestore::~Notestore()
         std::lock_guard<std::mutex> lock(m_pShared->mutexAdds);
         for (const std::shared_ptr<KAddClaim> &pClaim : m_pShared->vecAdds) {
             int nState = KAddClaim::Running;
-            if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused))
+            if (pClaim->state.compare_exchange_strong(nState, KAddClaim::Refused)) {
                 keepRefusal(*m_pShared, pClaim->event);
-            else if (nState == KAddClaim::Storing)
+                pClaim->dropPicture();
+            } else if (nState == KAddClaim::Storing) {
                 vecStoring.push_back(pClaim);
+            }
         }
     }
     flushRefusals();
@@ -469,6 +524,8 @@ QElapsedTimer Notestore::tearDown()
     // Read when the end comes, once: the destructor's wait is the rest of the same time.
     m_nTeardownWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
     const int nWaitMs = m_nTeardownWaitMs;
+    LOG4CXX_INFO(notestore::logger(), "Notestore teardown begins: " << m_pPool->runningJobs() << " event handler(s) running, up to "
+                                                                    << nWaitMs << " ms for them and the waiting events");
     const bool bMainThread = QThread::currentThread() == thread();
     for (;;) {
         const qint64 nLeftMs = nWaitMs - m_teardownStarted.elapsed();
@@ -505,12 +562,8 @@ void Notestore::flushRefusals()
 
 QString Notestore::eventLogText(const QJsonObject &eventJson)
 {
-    QString text = QString::fromUtf8(QJsonDocument(cutForLog(eventJson)).toJson(QJsonDocument::Compact));
-    if (text.size() > kLogLimit) {
-        text.truncate(kLogLimit);
-        text += QStringLiteral("...");
-    }
-    return text;
+    const QByteArray text = QJsonDocument(cutForLog(eventJson)).toJson(QJsonDocument::Compact);
+    return QString::fromStdString(tw::log::cutText(text.constData(), std::size_t(text.size()), std::size_t(kLogLimit)));
 }
 
 void Notestore::sltHandleEvent(QJsonObject eventJson)

@@ -49,7 +49,8 @@ public:
     bool handlePoints(const QJsonObject &eventJson);
     void dispatcherEvent(const QJsonObject &json);
 
-    // The text logged for an incoming event: compact JSON, cut to 2000 characters + "...".
+    // The text logged for an incoming event: compact JSON with each long text cut, the whole
+    // cut to 2000 bytes of whole UTF-8 characters + "... (<n> bytes)", as texts from outside are.
     static QString eventLogText(const QJsonObject &eventJson);
 
     // Bytes an "addSticker" picture holds while it is handled: its encoded bytes and its decoded

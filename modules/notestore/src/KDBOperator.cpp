@@ -243,24 +243,34 @@ bool KDBOperator::attachQuery(const QString &connectionName, QSqlQuery &query)
     return bOpen;
 }
 
-bool KDBOperator::executeSQL(const QString &connectionName, const QString &statement, const QList<QVariantList> &values)
+bool KDBOperator::executeSQL(const QString &connectionName, const QString &statement, const QList<QVariantList> &values,
+                             QString *pError)
 {
+    const auto fail = [pError](const QSqlError &error) {
+        if (pError)
+            *pError = error.text().trimmed().isEmpty() ? QStringLiteral("unknown database error") : error.text().trimmed();
+        return false;
+    };
     QSqlQuery query;
     if (!attachQuery(connectionName, query))
-        return false;
+        return fail(getDatabase(connectionName).lastError());
     try {
         if (!query.prepare(statement)) {
             getQueryLastError(query, QStringLiteral("KDBOperator::executeSQL"));
-            return false;
+            return fail(query.lastError());
         }
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values.at(i));
         // A statement without values runs once.
         const bool bDone = values.isEmpty() ? query.exec() : query.execBatch();
-        if (!bDone)
+        if (!bDone) {
             getQueryLastError(query, QStringLiteral("KDBOperator::executeSQL"));
-        return bDone;
+            return fail(query.lastError());
+        }
+        return true;
     } catch (...) {
+        if (pError)
+            *pError = QStringLiteral("exception in the database driver");
         return false;
     }
 }
@@ -318,21 +328,43 @@ QList<QVariantList> insertStickerValues(const KSticker &sticker)
 
 } // namespace
 
-bool KDBOperator::insertSticker(const KSticker &sticker)
+bool KDBOperator::insertSticker(const KSticker &sticker, QString *pReason)
 {
-    return lockedExecute(insertStickerStatement(), insertStickerValues(sticker));
+    return insertSticker(sticker, [] { return true; }, pReason);
 }
 
-bool KDBOperator::insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite)
+bool KDBOperator::insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite, QString *pReason)
 {
     QMutexLocker lock(&m_mutex);
-    if (!executeSQL(kConnection, QStringLiteral("BEGIN IMMEDIATE"), {}))
-        return false;
-    const bool bDone = fnMayWrite() && executeSQL(kConnection, insertStickerStatement(), insertStickerValues(sticker));
-    if (bDone && executeSQL(kConnection, QStringLiteral("COMMIT"), {}))
-        return true;
-    executeSQL(kConnection, QStringLiteral("ROLLBACK"), {});
-    return false;
+    QString strReason;
+    const auto done = [&](bool bOk) {
+        if (!bOk && pReason)
+            *pReason = strReason;
+        return bOk;
+    };
+    // Taking the write lock waits at most the busy time-out; a failure here leaves nothing open.
+    if (!executeSQL(kConnection, QStringLiteral("BEGIN IMMEDIATE"), {}, &strReason))
+        return done(false);
+    if (!fnMayWrite()) {
+        strReason = QStringLiteral("refused before writing");
+        endFailedTransaction();
+        return done(false);
+    }
+    if (executeSQL(kConnection, insertStickerStatement(), insertStickerValues(sticker), &strReason)
+        && executeSQL(kConnection, QStringLiteral("COMMIT"), {}, &strReason))
+        return done(true);
+    endFailedTransaction();
+    return done(false);
+}
+
+void KDBOperator::endFailedTransaction()
+{
+    if (executeSQL(kConnection, QStringLiteral("ROLLBACK"), {}))
+        return;
+    // A transaction left open would keep the write lock and take in this thread's next writes,
+    // the row its caller was told is not there among them: closing the connection drops it.
+    QSqlDatabase db = getDatabase(kConnection);
+    db.close();
 }
 
 bool KDBOperator::deleteStickerByName(const QString &name)

@@ -29,10 +29,12 @@ public:
 
     // Statement operations: each takes the mutex for its whole run; false (or 0) when the
     // connection cannot be opened or the statement fails.
-    bool insertSticker(const KSticker &sticker);
+    // The row is written in a transaction of its own: false means no row, now or later (what
+    // could not be committed is rolled back), with the database's reason in *pReason.
+    bool insertSticker(const KSticker &sticker, QString *pReason = nullptr);
     // The same, asking fnMayWrite once the database's write lock is held: when it says false,
     // nothing is written. Whoever decides meanwhile sees either no row or one being committed.
-    bool insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite);
+    bool insertSticker(const KSticker &sticker, const std::function<bool()> &fnMayWrite, QString *pReason = nullptr);
     bool deleteStickerByName(const QString &name);
     bool deleteStickersBefore(const QString &date);
     bool updateStickerState(const KSticker &sticker);
@@ -57,8 +59,10 @@ public:
     bool openDatabase(QSqlDatabase &db);
     bool attachQuery(const QString &connectionName, QSqlQuery &query);
     // Runs a write statement as a batch: values holds one list per placeholder, all of the same
-    // length, and each position across the lists makes one execution. Takes no lock.
-    bool executeSQL(const QString &connectionName, const QString &statement, const QList<QVariantList> &values);
+    // length, and each position across the lists makes one execution. Takes no lock. On failure
+    // the database's reason goes to *pError when given.
+    bool executeSQL(const QString &connectionName, const QString &statement, const QList<QVariantList> &values,
+                    QString *pError = nullptr);
     // Under the mutex: runs a statement with bound values and appends every row as a map from
     // column name to value.
     bool select(const QString &connectionName, const QString &statement, const QList<QVariantList> &values,
@@ -83,6 +87,9 @@ public:
 private:
     bool createTables(QSqlDatabase &db);
     bool lockedExecute(const QString &statement, const QList<QVariantList> &values);
+    // Under the mutex, after a failed write in a transaction: rolls it back, or closes the
+    // connection (which drops it) when that fails.
+    void endFailedTransaction();
     bool lockedReadSticker(const char *where, const QString &statement, const QVariantList &values, KSticker &sticker);
 
     QMutex m_mutex;

@@ -10,13 +10,36 @@
 namespace notestore {
 
 namespace {
+QJsonValue cutTexts(const QJsonValue &value);
+} // namespace
+
+std::size_t utf8Size(const QString &text)
+{
+    std::size_t n = 0;
+    const int nUnits = text.size();
+    for (int i = 0; i < nUnits; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u < 0x80)
+            n += 1;
+        else if (u < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < nUnits && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
+
+namespace {
 QJsonValue cutTexts(const QJsonValue &value)
 {
     if (value.isString()) {
-        const QByteArray utf8 = value.toString().toUtf8();
-        if (std::size_t(utf8.size()) <= OutsideTextLimit)
+        const QString text = value.toString();
+        if (utf8Size(text) <= OutsideTextLimit)
             return value;
-        return QString::fromStdString(outsideText(utf8));
+        return QString::fromStdString(outsideText(text));
     }
     if (value.isObject())
         return outsideTextsCut(value.toObject());
@@ -42,7 +65,13 @@ std::string outsideText(const std::string &text)
 
 std::string outsideText(const QString &text)
 {
-    return outsideText(text.toUtf8());
+    const std::size_t nBytes = utf8Size(text);
+    if (nBytes <= OutsideTextLimit)
+        return text.toUtf8().toStdString();
+    // Only the start is converted (a picture's text may have megabytes): OutsideTextLimit + 1
+    // UTF-16 units make more than OutsideTextLimit bytes, so the cut lies inside them.
+    const QByteArray head = text.left(int(OutsideTextLimit) + 1).toUtf8();
+    return tw::log::cutText(head.constData(), std::size_t(head.size()), OutsideTextLimit, nBytes);
 }
 
 QJsonObject outsideTextsCut(const QJsonObject &json)

@@ -20,6 +20,8 @@ log4cxx::LoggerPtr logger();
 // one device or server cannot roll the teacher's history out of the log.
 constexpr std::size_t OutsideTextLimit = 2000;
 std::string outsideText(const QString &text);
+// Bytes of the text in UTF-8, counted without converting it.
+std::size_t utf8Size(const QString &text);
 std::string outsideText(const QByteArray &text);
 std::string outsideText(const std::string &text);
 // The JSON with each of its texts cut like that, for a line that shows it whole otherwise.

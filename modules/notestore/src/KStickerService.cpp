@@ -228,7 +228,8 @@ KSticker KStickerService::add(const QImage &image, const KLesson &lesson, const 
 }
 
 KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData,
-                              const std::function<bool()> &fnMayStore)
+                              const std::function<bool()> &fnMayStore,
+                              const std::function<bool(const QString &)> &fnPictureWritten)
 {
     KScopeLog scope("KStickerService::add");
     KSticker sticker(lesson);
@@ -257,20 +258,26 @@ KSticker KStickerService::add(const KStickerPicture &picture, const KLesson &les
         LOG4CXX_WARN(notestore::logger(), "KStickerService::add: picture not written to "
                                               << sticker.stickerPath().toStdString() << ": " << strReason.toStdString()
                                               << "; it is uploaded from memory");
-    if (fnMayStore) {
-        bool bRefused = false;
-        KDBOperator::getInstance()->insertSticker(sticker, [&fnMayStore, &bRefused] {
-            bRefused = !fnMayStore();
+    bool bRefused = fnPictureWritten && !fnPictureWritten(sticker.stickerPath());
+    QString strDbReason;
+    const bool bRow = !bRefused && KDBOperator::getInstance()->insertSticker(
+        sticker,
+        [&fnMayStore, &bRefused] {
+            bRefused = fnMayStore && !fnMayStore();
             return !bRefused;
-        });
-        if (bRefused) {
-            KStickerUtils::getInstance()->delFile(sticker.stickerPath());
-            KSticker none;
-            none.setState(-1);
-            return none;
-        }
-    } else {
-        KDBOperator::getInstance()->insertSticker(sticker);
+        },
+        &strDbReason);
+    if (!bRow) {
+        // No row, no sticker: nothing may point at the picture, and nothing is sent.
+        KStickerUtils::getInstance()->delFile(sticker.stickerPath());
+        if (!bRefused)
+            LOG4CXX_WARN(notestore::logger(), "KStickerService::add: sticker " << sticker.stickerName().toStdString()
+                                                  << " not stored, its row could not be written: "
+                                                  << strDbReason.toStdString() << "; its picture is removed");
+        KSticker none;
+        none.setState(bRefused ? AddRefused : AddNotStored);
+        none.setStickerData(stickerData);
+        return none;
     }
 
     if (getVeskControlInfoState() == 0) {

@@ -75,15 +75,25 @@ public:
     explicit KStickerService(QObject *parent = nullptr);
     ~KStickerService() override;
 
+    // States of the sticker add() returns when it stored nothing (no row, no file, no upload,
+    // no signal): refused by fnMayStore, or its row could not be written.
+    static constexpr int AddRefused = -1;
+    static constexpr int AddNotStored = -2;
+
     // Store a new sticker and queue it for upload; the outcome comes later through
     // sigOutOssServerResult (at once, with state 5, when the management agent is missing).
+    // A sticker whose row cannot be written is not stored: an empty sticker in state
+    // AddNotStored (with its stickerData) is returned, and the log names the database's reason.
     KSticker add(const QImage &image, const KLesson &lesson, const QString &stickerData);
     // The same with the picture as the event brought it: a JPEG is written to disk and uploaded
     // as it came instead of being decoded and encoded again.
     // fnMayStore (when given) is asked once the database's write lock is held; when it says
-    // false, no row is written, the file goes again and an empty sticker (state -1) is returned.
+    // false, no row is written, the file goes again and an empty sticker (state AddRefused) is
+    // returned. fnPictureWritten (when given) is told the picture's path as soon as its file is
+    // written, before the write lock is sought; when it says false, the same happens.
     KSticker add(const KStickerPicture &picture, const KLesson &lesson, const QString &stickerData,
-                 const std::function<bool()> &fnMayStore = std::function<bool()>());
+                 const std::function<bool()> &fnMayStore = std::function<bool()>(),
+                 const std::function<bool(const QString &)> &fnPictureWritten = std::function<bool(const QString &)>());
     // Send a stored sticker again; returns it with its new state (no signal). A sticker still
     // in state 0 is uploaded and reported like one whose upload failed. While the upload queue
     // or another resend is sending the same sticker, this waits for it and goes on from the

@@ -296,7 +296,10 @@ void TestModuleCorvane::longEventsLoggedCut()
     QCOMPARE(largeText.size(), 5000);
     m_pCorvane->send(exact);
     m_pCorvane->send(large);
-    TW_TRY_VERIFY(logText().contains("model handle event: " + largeText.left(2000) + "...\n"), 10000);
+    // Cut as every text from outside: its start and the length of what the line held.
+    TW_TRY_VERIFY(logText().contains(QRegularExpression(QRegularExpression::escape("model handle event: " + largeText.left(2000))
+                                                        + "\\.\\.\\. \\(\\d+ bytes\\)\n")),
+                  10000);
     QVERIFY(logText().contains("model handle event: " + exactText + "\n"));
     QVERIFY(!logText().contains(largeText.left(2001)));
 }

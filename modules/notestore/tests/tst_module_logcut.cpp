@@ -88,23 +88,42 @@ void TestModuleLogCut::outsideTextsAreCut_data()
     QTest::addColumn<QString>("cmdOp");          // the device-management request answered with 1 MiB
     QTest::addColumn<QString>("line");           // a line each event writes, with the cut text
     QTest::addColumn<qint64>("length");          // the length the cut text names
+    // When not 0: each event line ("model handle event: ") holds at most this many bytes after
+    // its start, whole UTF-8 characters only.
+    QTest::addColumn<int>("eventLineLimit");
 
     const QString big = "dev;" + QString(kBig, QLatin1Char('S'));
     QTest::newRow("stickerData in the model's answer")
-        << addStickerEvent(big) << QString() << "model operat event result: " << qint64(big.size());
+        << addStickerEvent(big) << QString() << "model operat event result: " << qint64(big.size()) << 0;
     QTest::newRow("server's answer to the sticker's report")
         << addStickerEvent("dev;small") << "reportPicUploadResult" << "add sticker - result server context: "
-        << qint64(bigAnswer().size());
+        << qint64(bigAnswer().size()) << 0;
     QTest::newRow("server's answer in the HTTP layer")
         << addStickerEvent("dev;small") << "reportPicUploadResult" << "http response content:"
-        << qint64(bigAnswer().size());
+        << qint64(bigAnswer().size()) << 0;
     QTest::newRow("server's answer to a deletion")
         << moduleEvent("deleteSticker", {{"stickerName", "0000000000000000000000000000dead"}}) << "deletePics"
-        << "delete sticker - result server context: " << qint64(bigAnswer().size());
+        << "delete sticker - result server context: " << qint64(bigAnswer().size()) << 0;
     const QString badName = QString(kBig, QLatin1Char('n')) + ",";
     QTest::newRow("refused sticker name")
         << moduleEvent("deleteSticker", {{"stickerName", badName}}) << QString() << "deleteSticker refused: "
-        << qint64(badName.size());
+        << qint64(badName.size()) << 0;
+    // Texts of characters of 3 and 4 bytes: the event line holds 2000 bytes of the text, cut
+    // between characters (an emoji cut in half would show as "?"); the answer names its length.
+    const int nLineLimit = 2000 + 32;
+    const QString cjk = "dev;" + QString(kBig, QChar(0x6587));
+    QTest::newRow("CJK stickerData")
+        << addStickerEvent(cjk) << QString() << "model operat event result: " << qint64(cjk.toUtf8().size()) << nLineLimit;
+    QString emoji;
+    for (int i = 0; i < kBig / 2; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600");
+    // Either parity of the text's start, so that a cut by UTF-16 units would split an emoji.
+    for (const QString &prefix : {QStringLiteral("dev;"), QStringLiteral("dev;x")}) {
+        const QString text = prefix + emoji;
+        QTest::newRow(qPrintable("emoji stickerData after \"" + prefix + "\""))
+            << addStickerEvent(text) << QString() << "model operat event result: " << qint64(text.toUtf8().size())
+            << nLineLimit;
+    }
 }
 
 void TestModuleLogCut::outsideTextsAreCut()
@@ -113,6 +132,7 @@ void TestModuleLogCut::outsideTextsAreCut()
     QFETCH(QString, cmdOp);
     QFETCH(QString, line);
     QFETCH(qint64, length);
+    QFETCH(int, eventLineLimit);
 
     QVERIFY(m_peers.clear("device"));
     if (!cmdOp.isEmpty())
@@ -138,6 +158,19 @@ void TestModuleLogCut::outsideTextsAreCut()
     const QByteArray log = currentLog();
     QVERIFY2(log.contains(marker), "the line written before rolled out");
     QVERIFY(log.contains("... (" + QByteArray::number(length) + " bytes)"));
+    if (eventLineLimit > 0) {
+        const QByteArray eventLine("model handle event: ");
+        int nLines = 0;
+        for (const QByteArray &text : log.mid(log.indexOf(marker)).split('\n')) {
+            if (!text.startsWith(eventLine))
+                continue;
+            ++nLines;
+            QVERIFY2(text.size() <= eventLine.size() + eventLineLimit, qPrintable(QString::number(text.size())));
+            QVERIFY2(!text.contains('?') && !QString::fromUtf8(text).contains(QChar::ReplacementCharacter),
+                     text.right(200).constData());
+        }
+        QCOMPARE(nLines, kRounds);
+    }
 }
 
 void TestModuleLogCut::cleanupTestCase()

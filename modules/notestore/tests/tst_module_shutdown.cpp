@@ -7,7 +7,9 @@
 #include "Classroom.h"
 #include "NotestoreClassroom.h"
 #include "StoredStickers.h"
+#include "WriteLock.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -17,6 +19,9 @@
 
 #include <csignal>
 #include <memory>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +110,21 @@ void clearStickers()
     QDir(classroom::storageDir()).removeRecursively();
 }
 
+// Every file below the storage folder, temporary ones included.
+int storageFiles()
+{
+    int n = 0;
+    QDirIterator it(classroom::storageDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    for (; it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+const char *signalName(int nSignal)
+{
+    return nSignal == SIGHUP ? "SIGHUP" : nSignal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
 } // namespace
 
 using classroom::storedStickers;
@@ -121,6 +141,10 @@ private slots:
     void waitingStickersStoredOrRefused();
     void takenStickersStoredOrAnswered_data();
     void takenStickersStoredOrAnswered();
+    void sessionEndSignalsKeepTeardown_data();
+    void sessionEndSignalsKeepTeardown();
+    void rowNotWrittenAnsweredAsRefused_data();
+    void rowNotWrittenAnsweredAsRefused();
     void reportInFlightKeepsState();
     void everyStoredStickerSentAfterRestart();
     void endsWhileStatisticsStall();
@@ -129,6 +153,12 @@ private:
     bool startCorvane();
     // SIGTERM; true when Corvane ended normally, with status 0, within limitMs.
     bool terminateCorvane(int limitMs);
+    // The same after the signals were sent: true when Corvane ended with status 0 within limitMs.
+    bool corvaneEnded(int limitMs);
+    // A burst of large pictures with the storage stalled, SIGTERM termAfterMs after the last
+    // reached the IoT service (and secondSignal gapMs after it, when not 0): every sticker
+    // Corvane took ends with a row or a refusal its device receives.
+    void burstEndedBySignals(int teardownWaitMs, int termAfterMs, int secondSignal, int gapMs);
     void writeLimits(int nTeardownWaitMs);
 
     tw::peers::PeersProcess m_peers;
@@ -192,11 +222,16 @@ bool TestModuleShutdown::startCorvane()
 
 bool TestModuleShutdown::terminateCorvane(int limitMs)
 {
+    m_corvane.terminate();
+    return corvaneEnded(limitMs);
+}
+
+bool TestModuleShutdown::corvaneEnded(int limitMs)
+{
     QElapsedTimer timer;
     timer.start();
-    m_corvane.terminate();
     const bool bEnded = m_corvane.waitForFinished(tw::testkit::scaledMs(limitMs));
-    qInfo("Corvane ended %lld ms after SIGTERM: %s, status %d", timer.elapsed(), bEnded ? "yes" : "no",
+    qInfo("Corvane ended %lld ms after its signals: %s, status %d", timer.elapsed(), bEnded ? "yes" : "no",
           m_corvane.exitCode());
     if (!bEnded) {
         m_corvane.kill();
@@ -295,6 +330,29 @@ void TestModuleShutdown::takenStickersStoredOrAnswered()
 {
     QFETCH(int, teardownWaitMs);
     QFETCH(int, termAfterMs);
+    burstEndedBySignals(teardownWaitMs, termAfterMs, 0, 0);
+}
+
+// A desktop session's end sends SIGTERM and SIGHUP at once; a second SIGTERM may follow the first.
+// Neither cuts the teardown: Corvane ends with 0 and its teardown lines, and every sticker it took
+// has a row or a refusal its device receives.
+void TestModuleShutdown::sessionEndSignalsKeepTeardown_data()
+{
+    QTest::addColumn<int>("secondSignal");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("SIGTERM then SIGHUP at once") << int(SIGHUP) << 0;
+    QTest::newRow("two SIGTERMs 50 ms apart") << int(SIGTERM) << 50;
+}
+
+void TestModuleShutdown::sessionEndSignalsKeepTeardown()
+{
+    QFETCH(int, secondSignal);
+    QFETCH(int, gapMs);
+    burstEndedBySignals(6000, 20, secondSignal, gapMs);
+}
+
+void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs, int secondSignal, int gapMs)
+{
     clearStickers();
     writeLimits(teardownWaitMs);
     QVERIFY(m_peers.setMode("storage", "stall"));
@@ -303,14 +361,19 @@ void TestModuleShutdown::takenStickersStoredOrAnswered()
     const int nJournalFrom = IotcoredProcess::journal().size();
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < kRoundBurst; ++i) {
-        const QString device = QStringLiteral("round%1-%2-%3").arg(teardownWaitMs).arg(termAfterMs).arg(i);
+        const QString device = QStringLiteral("round%1-%2-%3-%4").arg(teardownWaitMs).arg(termAfterMs).arg(secondSignal).arg(i);
         devices.emplace_back(new Device(device, pngSticker(device, i)));
     }
     TW_TRY_COMPARE(messagesToCorvane(nJournalFrom), kRoundBurst, 30000);
-    // The moment is the point of the round, not a wait for something.
+    // The moments are the point of the round, not a wait for something.
     QThread::msleep(static_cast<unsigned long>(termAfterMs));
-    QVERIFY(terminateCorvane(20000));
-
+    const pid_t pid = pid_t(m_corvane.processId());
+    m_corvane.terminate();
+    if (secondSignal != 0) {
+        QThread::msleep(static_cast<unsigned long>(gapMs));
+        QCOMPARE(::kill(pid, secondSignal), 0);
+    }
+    QVERIFY(corvaneEnded(20000));
     const QString log = logText().mid(nLogFrom);
     const int nTaken = log.count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\""));
     const QList<int> model = lastNumbers(log, "Notestore teardown: (\\d+) sticker\\(s\\) stored for the next start, "
@@ -341,6 +404,118 @@ void TestModuleShutdown::takenStickersStoredOrAnswered()
     QCOMPARE(model.at(1), nReceived);
     QCOMPARE(bridge.at(1), 0);
     QCOMPARE(countInState(rows, 0), rows.size());
+    if (secondSignal != 0)
+        QVERIFY2(log.contains(QStringLiteral("%1 while quitting: the teardown goes on").arg(signalName(secondSignal))),
+                 qPrintable(log.right(3000)));
+}
+
+// Another connection holds the database's write lock (BEGIN EXCLUSIVE) while devices send
+// stickers: until the database has refused a row after its busy time-out (running), until then
+// and until the model's teardown after SIGTERM has begun, or until Corvane has ended. A sticker
+// whose row could not be written is not stored: its device gets code 6, its picture goes, nothing
+// of it is uploaded. Every sticker answered as stored has its row and its file, every other one
+// taken got code 6, no picture is left without a row, and the teardown counts the rows written.
+void TestModuleShutdown::rowNotWrittenAnsweredAsRefused_data()
+{
+    QTest::addColumn<bool>("terminate");
+    QTest::addColumn<QString>("releaseWhen");
+    QTest::newRow("running, lock until a row is refused") << false << "refused";
+    QTest::newRow("SIGTERM, lock until a row is refused and teardown began") << true << "teardown";
+    QTest::newRow("SIGTERM, lock until Corvane ended") << true << "ended";
+}
+
+void TestModuleShutdown::rowNotWrittenAnsweredAsRefused()
+{
+    QFETCH(bool, terminate);
+    QFETCH(QString, releaseWhen);
+    constexpr int kStickers = 3;
+    clearStickers();
+    writeLimits(6000);
+    QVERIFY(m_peers.setMode("storage", "normal"));
+    QVERIFY(m_peers.clear("storage"));
+    QVERIFY(startCorvane());
+    const int nLogFrom = logText().size();
+    const auto log = [nLogFrom] { return logText().mid(nLogFrom); };
+    const QString notStored = QStringLiteral("not stored, its row could not be written: ");
+
+    classroom::WriteLock lock;
+    QVERIFY2(lock.take(classroom::configDir() + "Tarnwell.db"), qPrintable(lock.error()));
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int i = 0; i < kStickers; ++i) {
+        const QString device = QStringLiteral("locked-%1-%2").arg(releaseWhen).arg(i);
+        devices.emplace_back(new Device(device, classroom::addSticker(device, device + ";x")));
+    }
+    TW_TRY_COMPARE(log().count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\"")), kStickers, 30000);
+    if (terminate)
+        m_corvane.terminate();
+    if (releaseWhen == "refused") {
+        TW_TRY_VERIFY(log().contains(notStored), 30000);
+    } else if (releaseWhen == "teardown") {
+        TW_TRY_VERIFY(log().contains(notStored) && log().contains("Notestore teardown begins"), 30000);
+    } else {
+        QVERIFY(corvaneEnded(30000));
+    }
+    lock.release();
+    const auto answers = [&devices] {
+        QList<QJsonObject> all;
+        for (auto &device : devices) {
+            const QList<QJsonObject> received = device->received();
+            all += received;
+        }
+        return all;
+    };
+    if (terminate) {
+        if (releaseWhen != "ended")
+            QVERIFY(corvaneEnded(30000));
+        // Every sticker without a row has its answer on the way; the others get none.
+        TW_TRY_COMPARE(int(answers().size()), kStickers - int(storedStickers().size()), 15000);
+    } else {
+        TW_TRY_COMPARE(int(answers().size()), kStickers, 60000);
+        QVERIFY(terminateCorvane(15000));
+    }
+
+    const QList<KSticker> rows = storedStickers();
+    QStringList names;
+    for (const KSticker &row : rows) {
+        names << row.stickerName();
+        QVERIFY2(QFile::exists(row.stickerPath()), qPrintable(row.stickerPath()));
+    }
+    int nRefused = 0;
+    for (auto &device : devices) {
+        const QList<QJsonObject> received = device->received();
+        QVERIFY(received.size() <= 1);
+        for (const QJsonObject &answer : received) {
+            QCOMPARE(answer.value("Action").toString(), QStringLiteral("addStickerResult"));
+            const QJsonObject extra = answer.value("Extra").toObject();
+            if (extra.value("resultCode").toInt() == 6) {
+                ++nRefused;
+                continue;
+            }
+            // Answered as stored: its row is there, sent.
+            QCOMPARE(extra.value("resultCode").toInt(), 2);
+            QVERIFY2(names.contains(extra.value("stickerName").toString()), qPrintable(extra.value("stickerName").toString()));
+        }
+    }
+    const QString text = log();
+    qInfo("%d stickers: %d rows, %d answered with code 6", kStickers, int(rows.size()), nRefused);
+    QCOMPARE(int(rows.size()) + nRefused, kStickers);
+    QVERIFY(nRefused >= 1);
+    if (releaseWhen != "ended")
+        QVERIFY2(text.contains(notStored + "database is locked"), qPrintable(text.right(3000)));
+    // No picture without its row, and only stored stickers were uploaded.
+    QCOMPARE(storageFiles(), int(rows.size()));
+    int nUploads = 0;
+    for (const QJsonValue &r : m_peers.requests("storage"))
+        nUploads += r.toObject().value("method").toString() == "PUT" ? 1 : 0;
+    QCOMPARE(nUploads, countInState(rows, 2));
+    if (terminate) {
+        const QList<int> model = lastNumbers(text, "Notestore teardown: (\\d+) sticker\\(s\\) stored for the next start");
+        QCOMPARE(model.size(), 1);
+        QCOMPARE(model.at(0), int(rows.size()));
+        QCOMPARE(countInState(rows, 0), rows.size());
+    } else {
+        QCOMPARE(countInState(rows, 2), rows.size());
+    }
 }
 
 // The device-management server answers slowly: SIGTERM as soon as the report is in flight. The

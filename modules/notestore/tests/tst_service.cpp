@@ -5,9 +5,11 @@
 #include "KStickerService.h"
 #include "KStickerUtils.h"
 #include "NotestoreClassroom.h"
+#include "WriteLock.h"
 
 #include <testkit/Waits.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -51,6 +53,8 @@ private slots:
     void failedDiskWriteStillUploads();
     void transferCutOffByTeardownKeepsState_data();
     void transferCutOffByTeardownKeepsState();
+    void rowNotWrittenStoresNothing_data();
+    void rowNotWrittenStoresNothing();
 
 private:
     // A service whose configuration has been applied from the peers.
@@ -789,6 +793,101 @@ void TestService::failedDiskWriteStillUploads()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY2(text.contains("picture not written to " + stored.stickerPath() + ": File too large"), qPrintable(text.mid(text.indexOf("not written"), 300)));
+}
+
+namespace {
+
+// Every file below the storage folder, temporary ones included.
+QStringList storageFiles()
+{
+    QStringList files;
+    QDirIterator it(classroom::storageDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QList<KSticker> allRows()
+{
+    QList<KSticker> rows;
+    KDBOperator::getInstance()->getStickerByDate(QString(), false, 0, rows);
+    return rows;
+}
+
+} // namespace
+
+// The database cannot take the row: another connection holds its write lock past the busy
+// time-out, or the insert itself fails. The sticker is not stored: no row, no picture, no upload,
+// no result signal; add() says so and the log names the database's reason. The next sticker on
+// the same thread (the same connection) is stored and sent alone: nothing of the first was left
+// to be committed with it.
+void TestService::rowNotWrittenStoresNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("write lock held past the busy time-out") << "lock" << "database is locked";
+    QTest::newRow("insert refused by the database") << "trigger" << "no room for the row";
+}
+
+void TestService::rowNotWrittenStoresNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    auto service = readyService();
+    QVERIFY(service);
+    QSignalSpy spy(service.get(), &KStickerService::sigOutOssServerResult);
+    const QList<KSticker> rowsBefore = allRows();
+    const QStringList filesBefore = storageFiles();
+    const int nUploadsBefore = m_peers.requests("storage").size();
+    const QString strDb = classroom::configDir() + "Tarnwell.db";
+
+    classroom::WriteLock lock;
+    const QString strFault = QStringLiteral("fault-connection");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", strFault);
+        db.setDatabaseName(strDb);
+        QVERIFY(db.open());
+    }
+    const auto faultSql = [&](const QString &statement) {
+        QSqlQuery query(QSqlDatabase::database(strFault));
+        return query.exec(statement);
+    };
+    if (fault == "lock")
+        QVERIFY2(lock.take(strDb), qPrintable(lock.error()));
+    else
+        QVERIFY(faultSql("create trigger refuse_row before insert on t_sticker begin "
+                         "select raise(abort, 'no room for the row'); end"));
+    const KSticker refused = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "dev-9;refused");
+    lock.release();
+    QVERIFY(faultSql("drop trigger if exists refuse_row"));
+    QSqlDatabase::removeDatabase(strFault);
+
+    QCOMPARE(refused.state(), KStickerService::AddNotStored);
+    QCOMPARE(refused.stickerName(), QString());
+    QCOMPARE(refused.stickerData(), QStringLiteral("dev-9;refused"));
+    QCOMPARE(storageFiles(), filesBefore);
+    QCOMPARE(allRows().size(), rowsBefore.size());
+    QFile log("service.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const int nAt = text.lastIndexOf("not stored, its row could not be written: ");
+    QVERIFY2(nAt >= 0 && text.mid(nAt, 200).contains(reason), qPrintable(text.right(1000)));
+
+    const KSticker stored = service->add(classroom::picture(), KLesson(1, "语文", "", ""), "dev-9;stored");
+    QCOMPARE(stored.state(), 0);
+    const KSticker sent = waitForResult(spy);
+    QCOMPARE(sent.stickerName(), stored.stickerName());
+    QCOMPARE(sent.state(), 2);
+    QCOMPARE(spy.size(), 0);
+    const QList<KSticker> rowsAfter = allRows();
+    QCOMPARE(rowsAfter.size(), rowsBefore.size() + 1);
+    QCOMPARE(rowsAfter.last().stickerName(), stored.stickerName());
+    QCOMPARE(storageFiles().size(), filesBefore.size() + 1);
+    QVERIFY(QFileInfo::exists(stored.stickerPath()));
+    // Every request the storage peer got since is the stored sticker's one upload.
+    QCOMPARE(uploadsOf(stored), 1);
+    QCOMPARE(m_peers.requests("storage").size(), nUploadsBefore + 1);
 }
 
 QTEST_GUILESS_MAIN(TestService)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include "NotestoreClassroom.h"
+#include "WriteLock.h"
 
 #include <testkit/ProcessOwner.h>
 #include <testkit/RepaintCheck.h>
@@ -189,6 +190,7 @@ private slots:
     void cleanup();
     void cutStoredSentAndShown();
     void storageRefusingThenResend();
+    void rowNotWrittenShowsFailure();
     void agentMissingOffersDownload();
     void cancelStoresNothing();
     void terminatedWithCaptureOpen();
@@ -499,6 +501,29 @@ void TestSnapgrabEndToEnd::storageRefusingThenResend()
     // The success screen closes itself and leaves the toolbar, back since the cut was confirmed.
     TW_TRY_COMPARE(countNear(screenshot(), kScreen, ok), 0, 6000);
     TW_TRY_VERIFY(toolbarShown(), 5000);
+}
+
+// The database cannot take the sticker's row: another connection holds its write lock past the
+// model's busy time-out. The capture ends on the send-failure screen, never on "发送成功", and
+// nothing is stored or uploaded.
+void TestSnapgrabEndToEnd::rowNotWrittenShowsFailure()
+{
+    STEP(startSuite());
+    const int nLogFrom = logText().size();
+    classroom::WriteLock lock;
+    QVERIFY2(lock.take(classroom::configDir() + "Tarnwell.db"), qPrintable(lock.error()));
+    STEP(openCapture());
+    STEP(confirmWithLesson("hid_screenshot_chiness"));
+
+    const QColor warning = appPicture("KCommon/hid_skipWidget_icon_warning.png");
+    TW_TRY_VERIFY(countNear(screenshot(), kScreen, warning) > 100, 30000);
+    lock.release();
+    const QString log = logText().mid(nLogFrom);
+    QVERIFY2(log.contains(QStringLiteral("showSendFailureUI 由于网络原因，未能成功发送到班牌")), qPrintable(log.right(2000)));
+    QVERIFY(log.contains("not stored, its row could not be written: database is locked"));
+    QVERIFY(!log.contains(QStringLiteral("showSendSuccessUI")));
+    QVERIFY(storedFiles().isEmpty());
+    QCOMPARE(m_peers.requests("storage").size(), 0);
 }
 
 void TestSnapgrabEndToEnd::agentMissingOffersDownload()

@@ -41,6 +41,9 @@ inline std::string cutText(const std::string &text, std::size_t limit)
 {
     return cutText(text.data(), text.size(), limit);
 }
+// The same for a text of wholeSize bytes of which only the start (data, size) is at hand, so
+// that a text of megabytes need not be converted whole to be logged.
+std::string cutText(const char *data, std::size_t size, std::size_t limit, std::size_t wholeSize);
 
 // A text from outside (a path, a name) as one log line shows it: backslash as "\\", line feed
 // and tab as "\n" and "\t", every other control character and every byte that is not part of
