@@ -14,8 +14,8 @@ if(TARGET Corvane)
   tw_add_qtest(notestore_tst_module_corvane SOURCES tst_module_corvane.cpp CorvaneRun.h NotestoreClassroom.h
     LIBS tw_notestore_core tw_peers_client tw_lockbox tw_testkit TIMEOUT 240)
   target_compile_definitions(notestore_tst_module_corvane PRIVATE
-    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so")
-  add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver)
+    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so" TW_ENVGUARD="$<TARGET_FILE:tw_envguard>")
+  add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver tw_envguard)
 endif()
 
 # Devices flooding Corvane through iotcored: picture budget, bounded senders, stalled service.

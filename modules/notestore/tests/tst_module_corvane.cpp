@@ -44,6 +44,7 @@ private slots:
     void ignoredEventsGetNoAnswer();
     void longEventsLoggedCut();
     void usageEvents();
+    void environmentUnchangedOnceThreadsRun();
 
 private:
     bool startReady();
@@ -348,4 +349,33 @@ void TestModuleCorvane::usageEvents()
 }
 
 QTEST_GUILESS_MAIN(TestModuleCorvane)
+// The model's threads start as it loads and read the environment at once (the object-storage
+// client's set-up among them): a program that changes its environment then can crash them. A
+// preloaded guard aborts Corvane at any change of its environment while a second thread runs.
+void TestModuleCorvane::environmentUnchangedOnceThreadsRun()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", TW_ENVGUARD);
+    // The sanitizer runtime would refuse a library preloaded before it.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    m_pCorvane->process().setProcessEnvironment(env);
+    QFile err(m_pCorvane->dir() + "/stderr.txt");
+    const qint64 nFrom = err.exists() ? err.size() : 0;
+    auto written = [&] {
+        if (!err.open(QIODevice::ReadOnly))
+            return QByteArray();
+        err.seek(nFrom);
+        const QByteArray text = err.readAll();
+        err.close();
+        return text;
+    };
+    QVERIFY2(startReady(), written().constData());
+    const tw::testkit::Watch corvane(m_pCorvane->process(), QStringLiteral("Corvane"));
+    TW_TRY_VERIFY_WATCHING(written().contains("Tarnwell.exe  startup."), corvane, 15000);
+    m_pCorvane->stop();
+    QCOMPARE(m_pCorvane->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pCorvane->process().exitCode(), 0);
+    QVERIFY2(!written().contains("envguard:"), written().constData());
+}
+
 #include "tst_module_corvane.moc"
