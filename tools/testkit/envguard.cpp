@@ -48,7 +48,19 @@ void check(const char *call, const char *name)
 template <typename F>
 F next(const char *symbol)
 {
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, symbol));
+    const F real = reinterpret_cast<F>(::dlsym(RTLD_NEXT, symbol));
+    if (!real) {
+        static const char line[] = "envguard: the C library's environment calls not found\n";
+        (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+        std::abort();
+    }
+    return real;
+}
+
+// Only the program under test is watched: the programs it starts do not inherit the guard.
+__attribute__((constructor)) void keepToThisProgram()
+{
+    next<int (*)(const char *)>("unsetenv")("LD_PRELOAD");
 }
 
 } // namespace
