@@ -46,7 +46,12 @@ function(tw_add_qtest name)
     set(T_TIMEOUT 300)
   endif()
   math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TW_TEST_TIMEOUT_SCALE}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Qt 5's watchdog for one test function can miss the end of a function when the next begins
+  # at once (a busy machine wakes it late), and its limit then runs on over the functions that
+  # follow. With the program's own limit as that limit it can never end a program early.
+  math(EXPR T_FUNCTION_MS "${T_TIMEOUT} * 1000")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${T_FUNCTION_MS}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

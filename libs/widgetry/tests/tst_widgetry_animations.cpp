@@ -682,6 +682,11 @@ void TestAnimations::searchlightStaysInside()
     light.show();
     QVERIFY(QTest::qWaitForWindowExposed(&light, tw::testkit::scaledMs(5000)));
     QCOMPARE(light.spotRect(), QRect(size.width() / 2 - 100, size.height() / 2 - 100, 200, 200));
+    // The walk is what is checked here, so the window goes once it has its size: shown, every
+    // tick's repaint sends the whole translucent window to the X server, which on a busy machine
+    // took minutes for the 12,000 ticks. Every 20th place is still painted, off the screen.
+    light.hide();
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     light.startMove();
     QTimer *pTimer = timerOf(&light, "tmr_searchlightMove");
     QVERIFY(pTimer->isActive());
@@ -693,6 +698,8 @@ void TestAnimations::searchlightStaysInside()
         QVERIFY2(rcInside.contains(rcSpot),
                  qPrintable(QStringLiteral("tick %1: spot at %2,%3").arg(i).arg(rcSpot.x()).arg(rcSpot.y())));
         setSeen.insert(qMakePair(rcSpot.x(), rcSpot.y()));
+        if (i % 20 == 0)
+            light.render(&canvas);
     }
     // It wanders rather than standing still.
     QVERIFY(setSeen.size() > 100 || size.width() < 250);

@@ -10,6 +10,7 @@
 #include "WriteLock.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -17,6 +18,7 @@
 
 #include <testkit/Waits.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -382,28 +384,45 @@ void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs
                                                "(\\d+) refusal\\(s\\) and (\\d+) other answer\\(s\\) dropped");
     QCOMPARE(model.size(), 2);
     QCOMPARE(bridge.size(), 3);
-    // What the bridge handed on reaches the devices.
-    const auto received = [&devices] {
+    // What the bridge handed on reaches the devices. The storage stalls, but the upload client
+    // gives up after its 30 s: when the burst itself took that long (a busy machine), the first
+    // uploads fail before the signal and their devices hear code 3 then, with the row kept in
+    // state 3 for a later resend. Any other answer is a refusal of the teardown.
+    const auto received = [&devices](int nCode) {
         int n = 0;
-        for (auto &device : devices)
-            n += device->received().size();
+        for (auto &device : devices) {
+            for (const QJsonObject &answer : device->received())
+                n += answer.value("Extra").toObject().value("resultCode").toInt() == nCode;
+        }
         return n;
     };
-    TW_TRY_COMPARE(received(), bridge.at(0), 15000);
+    TW_TRY_COMPARE(received(6), bridge.at(0), 15000);
+    const QList<KSticker> rows = storedStickers();
     for (auto &device : devices) {
         for (const QJsonObject &answer : device->received()) {
             QCOMPARE(answer.value("Action").toString(), QStringLiteral("addStickerResult"));
-            QCOMPARE(answer.value("Extra").toObject().value("resultCode").toInt(), 6);
+            const QJsonObject extra = answer.value("Extra").toObject();
+            const int nCode = extra.value("resultCode").toInt();
+            QVERIFY2(nCode == 6 || nCode == 3, qPrintable(QJsonDocument(answer).toJson()));
+            if (nCode == 3) {
+                const QString strName = extra.value("stickerName").toString();
+                const bool bRow = std::any_of(rows.begin(), rows.end(), [&strName](const KSticker &row) {
+                    return row.stickerName() == strName && row.state() == 3;
+                });
+                QVERIFY2(bRow, qPrintable(QStringLiteral("code 3 for %1 without its row in state 3").arg(strName)));
+            }
         }
     }
-    const QList<KSticker> rows = storedStickers();
-    const int nReceived = received();
-    qInfo("%d of %d taken: %d stored, %d answered as refused (model %d, bridge %d handed, %d dropped)", nTaken,
-          kRoundBurst, int(rows.size()), nReceived, model.at(1), bridge.at(0), bridge.at(1));
+    const int nReceived = received(6);
+    const int nFailedUploads = received(3);
+    qInfo("%d of %d taken: %d stored (%d of them failed to upload before the signal), %d answered as refused "
+          "(model %d, bridge %d handed, %d dropped)",
+          nTaken, kRoundBurst, int(rows.size()), nFailedUploads, nReceived, model.at(1), bridge.at(0), bridge.at(1));
     QCOMPARE(int(rows.size()) + nReceived, nTaken);
     QCOMPARE(model.at(1), nReceived);
     QCOMPARE(bridge.at(1), 0);
-    QCOMPARE(countInState(rows, 0), rows.size());
+    QCOMPARE(countInState(rows, 3), nFailedUploads);
+    QCOMPARE(countInState(rows, 0) + nFailedUploads, rows.size());
     if (secondSignal != 0)
         QVERIFY2(log.contains(QStringLiteral("%1 while quitting: the teardown goes on").arg(signalName(secondSignal))),
                  qPrintable(log.right(3000)));
