@@ -16,7 +16,9 @@ class TestProcess : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { qputenv("TARNWELL_SETTLE_MS", "1000"); }
+    // A stub that ends at once must end inside the window: a sanitized stub on a busy machine
+    // took longer than a second, so the window grows with the run's wait scale.
+    void init() { qputenv("TARNWELL_SETTLE_MS", QByteArray::number(tw::testkit::scaledMs(1000))); }
     void cleanup() { setProcRoot(std::string()); }
 
     void splitCommandLine_data();
