@@ -127,6 +127,19 @@ const char *signalName(int nSignal)
     return nSignal == SIGHUP ? "SIGHUP" : nSignal == SIGINT ? "SIGINT" : "SIGTERM";
 }
 
+// True while signal nSignal sent to the process pid waits for a thread to take it.
+bool signalPending(pid_t pid, int nSignal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (nSignal - 1)) & 1;
+    }
+    return false;
+}
+
 } // namespace
 
 using classroom::storedStickers;
@@ -372,6 +385,10 @@ void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs
     const pid_t pid = pid_t(m_corvane.processId());
     m_corvane.terminate();
     if (secondSignal != 0) {
+        // A second SIGTERM sent while the first still waits is the same one: the gap counts from
+        // the moment Corvane took the first (its handler ran).
+        if (gapMs > 0)
+            TW_TRY_VERIFY_WATCHING(!signalPending(pid, SIGTERM), tw::testkit::Watch(m_corvane, "Corvane"), 10000);
         QThread::msleep(static_cast<unsigned long>(gapMs));
         QCOMPARE(::kill(pid, secondSignal), 0);
     }
@@ -398,6 +415,10 @@ void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs
     };
     TW_TRY_COMPARE(received(6), bridge.at(0), 15000);
     const QList<KSticker> rows = storedStickers();
+    // Each row in state 3 had its code 3 sent before the signal, or dropped by the bridge's
+    // teardown and counted there (no other answer comes while the storage stalls). One sent
+    // just before the signal may still be on its way to its device.
+    TW_TRY_COMPARE(received(3) + bridge.at(2), countInState(rows, 3), 15000);
     for (auto &device : devices) {
         for (const QJsonObject &answer : device->received()) {
             QCOMPARE(answer.value("Action").toString(), QStringLiteral("addStickerResult"));
@@ -421,11 +442,17 @@ void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs
     QCOMPARE(int(rows.size()) + nReceived, nTaken);
     QCOMPARE(model.at(1), nReceived);
     QCOMPARE(bridge.at(1), 0);
-    QCOMPARE(countInState(rows, 3), nFailedUploads);
-    QCOMPARE(countInState(rows, 0) + nFailedUploads, rows.size());
-    if (secondSignal != 0)
-        QVERIFY2(log.contains(QStringLiteral("%1 while quitting: the teardown goes on").arg(signalName(secondSignal))),
+    QCOMPARE(countInState(rows, 0) + countInState(rows, 3), rows.size());
+    if (secondSignal != 0) {
+        // The first signal Corvane takes quits, the other is logged. Sent at once, both wait
+        // together and the kernel hands over the lower number first: SIGHUP before SIGTERM.
+        const auto quitBy = [&log](int nFirst, int nSecond) {
+            return log.contains(QStringLiteral("%1: quitting (teardown bound").arg(signalName(nFirst)))
+                && log.contains(QStringLiteral("%1 while quitting: the teardown goes on").arg(signalName(nSecond)));
+        };
+        QVERIFY2(quitBy(SIGTERM, secondSignal) || (gapMs == 0 && quitBy(secondSignal, SIGTERM)),
                  qPrintable(log.right(3000)));
+    }
 }
 
 // Another connection holds the database's write lock (BEGIN EXCLUSIVE) while devices send

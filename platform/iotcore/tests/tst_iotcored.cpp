@@ -590,9 +590,10 @@ void TestIotcored::journalCutsNamesAndRolls()
     QVERIFY(service.start());
     iotc::Binding binding(sock());
     // Refused in an answer: a call cut off by its time limit also reads as false, and leaves no
-    // journal line (12 MB read in pieces took the service about 5 s in a sanitized build).
+    // journal line. The call's limit grows with the run's wait scale: 12 MB through a sanitized
+    // client and service took over 5 s on a busy machine.
     iotc::Reply reply;
-    QVERIFY(binding.call(iotc::ProcSendMessage, {std::string(12 << 20, 't'), "x"}, reply));
+    QVERIFY(binding.call(iotc::ProcSendMessage, {std::string(12 << 20, 't'), "x"}, reply, tw::testkit::scaledMs(5000)));
     QCOMPARE(int(reply.code), 0);
     const QJsonObject line = IotcoredProcess::journal().value(0);
     QCOMPARE(line.value("target").toString(), QString(256, 't') + "... (12582912 bytes)");
