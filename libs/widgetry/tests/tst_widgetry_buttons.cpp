@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLayout>
+#include <QPropertyAnimation>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +53,17 @@ bool near(QRgb a, QColor b)
 QPoint knobPos(const KSwitchButton &button)
 {
     return button.findChild<QLabel *>()->pos();
+}
+
+// Where the knob rests once its slide has ended; (-1, -1) while one runs. The slide's last
+// frames already show the end place (Qt rounds the knob's position: 98 ms into the 100 ms slide
+// the knob stands at the end), and a change while a slide runs is left to that slide.
+QPoint knobRest(const KSwitchButton &button)
+{
+    const auto *pSlide = button.findChild<QPropertyAnimation *>();
+    if (pSlide && pSlide->state() == QAbstractAnimation::Running)
+        return QPoint(-1, -1);
+    return knobPos(button);
 }
 
 // The card's pictures, each a colour of its own.
@@ -325,14 +337,14 @@ void TestButtons::switchKnobAndColours()
     QCOMPARE(QColor(button.grab().toImage().pixel(30, 10)), QColor("#999999"));
 
     button.setBtnChecked(true);
-    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobRest(button), QPoint(20, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#36c681"));
     QVERIFY_REPAINTED(&window);
     button.setCheckedBGColor(QColor("#ff8800"));
     QCOMPARE(QColor(button.grab().toImage().pixel(10, 10)), QColor("#ff8800"));
 
     button.setBtnChecked(false);
-    TW_TRY_COMPARE(knobPos(button), QPoint(1, 1), 5000);
+    TW_TRY_COMPARE(knobRest(button), QPoint(1, 1), 5000);
     QCOMPARE(QColor(button.grab().toImage().pixel(30, 10)), QColor("#999999"));
     QVERIFY_REPAINTED(&window);
 }
@@ -355,7 +367,7 @@ void TestButtons::switchClickOnlyReports()
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicked.at(1).at(0).toBool(), false);
     QVERIFY(button.isBtnChecked());
-    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobRest(button), QPoint(20, 1), 5000);
     QVERIFY_REPAINTED(&button);
 }
 
@@ -363,11 +375,11 @@ void TestButtons::switchSlideRepeats()
 {
     KSwitchButton button(40, 20);
     button.setBtnChecked(true);
-    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobRest(button), QPoint(20, 1), 5000);
     // The knob already stands at the end: the left-to-right slide plays again.
     button.setBtnChecked(true);
     QCOMPARE(knobPos(button), QPoint(1, 1));
-    TW_TRY_COMPARE(knobPos(button), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobRest(button), QPoint(20, 1), 5000);
 }
 
 void TestButtons::rowSwitchSize_data()
@@ -428,7 +440,7 @@ void TestButtons::rowSecondLineAndSignal()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toBool(), true);
     QVERIFY(row.findChild<KSwitchButton *>()->isBtnChecked());
-    TW_TRY_COMPARE(knobPos(*row.findChild<KSwitchButton *>()), QPoint(20, 1), 5000);
+    TW_TRY_COMPARE(knobRest(*row.findChild<KSwitchButton *>()), QPoint(20, 1), 5000);
     QVERIFY_REPAINTED(&row);
 
     row.setTitleStylesheet(QStringLiteral("color:red"));
