@@ -1,14 +1,12 @@
 #include "BaseApplication.h"
+#include "AppLimits.h"
 
 #include <tw/logsetup.h>
 #include <tw/paths.h>
 #include <tw/service.h>
 #include <tw/singleinstance.h>
 
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSocketNotifier>
 
 #include <log4cxx/logger.h>
@@ -36,7 +34,6 @@ constexpr qint64 kBridgeTeardownMs = 2000;
 // The model's bounded steps after its wait (a row being committed 2 s, the usage reporter 1.5 s,
 // its own threads 2 s), with room to spare.
 constexpr qint64 kTeardownMarginMs = 8000;
-constexpr qint64 kDefaultTeardownWaitMs = 6000;
 
 void onTerminationSignal(int nSignal)
 {
@@ -195,20 +192,8 @@ bool BaseApplication::quitOnTerminationSignals()
 
 qint64 BaseApplication::teardownBoundMs()
 {
-    qint64 nWaitMs = kDefaultTeardownWaitMs;
-    QFile file(tw::paths::configDir() + QStringLiteral("/appConfig.json"));
-    if (file.open(QIODevice::ReadOnly)) {
-        const double value = QJsonDocument::fromJson(file.readAll())
-                                 .object()
-                                 .value(QStringLiteral("Limits"))
-                                 .toObject()
-                                 .value(QStringLiteral("teardownWaitMs"))
-                                 .toDouble();
-        // As the model reads it: a missing or non-positive value is the default.
-        if (value >= 1 && value < 1e9)
-            nWaitMs = qint64(value);
-    }
-    return nWaitMs + kBridgeTeardownMs + kTeardownMarginMs;
+    // The model's own reader: the bound always covers the wait the model takes.
+    return teardownWaitMs() + kBridgeTeardownMs + kTeardownMarginMs;
 }
 
 void BaseApplication::sltTerminationSignal()

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -28,8 +29,6 @@ using notestore::KScopeLog;
 namespace {
 
 constexpr int kLogLimit = 2000;
-// How long teardown waits for handlers still running on event threads.
-constexpr int kHandlerWaitMs = 6000;
 // How much longer the service's own threads get when a handler outlived that wait.
 constexpr int kServiceThreadsWaitMs = 2000;
 // The only module whose events are the teacher's own.
@@ -37,12 +36,14 @@ const char *const kTeacherModule = "Notedeck";
 
 KEventPool::Limits poolLimits()
 {
+    // A count beyond an int is no count: it keeps its default.
+    constexpr qint64 kIntCeiling = qint64(std::numeric_limits<int>::max()) + 1;
     const QJsonObject settings = limitSettings();
     KEventPool::Limits limits;
     // Storing a sticker waits on the disk (its file and row are synced) more than on the processor.
-    limits.nThreads = int(limitSetting(settings, "eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16)));
+    limits.nThreads = int(limitSetting(settings, "eventThreads", qBound(4, 2 * QThread::idealThreadCount(), 16), kIntCeiling));
     limits.nBudgetBytes = limitSetting(settings, "pictureBudgetBytes", limits.nBudgetBytes);
-    limits.nQueueLimit = int(limitSetting(settings, "eventQueue", limits.nQueueLimit));
+    limits.nQueueLimit = int(limitSetting(settings, "eventQueue", limits.nQueueLimit, kIntCeiling));
     limits.nQueueBytes = limitSetting(settings, "eventQueueBytes", limits.nQueueBytes);
     return limits;
 }
@@ -521,8 +522,9 @@ QElapsedTimer Notestore::tearDown()
     m_pPool->closeIntake();
     m_pShared->bClosing = true;
     m_pShared->pService->requestStop();
-    // Read when the end comes, once: the destructor's wait is the rest of the same time.
-    m_nTeardownWaitMs = int(getLimitSetting("teardownWaitMs", kHandlerWaitMs));
+    // How long the handlers still running on event threads are waited for, read when the end
+    // comes, once: the destructor's wait is the rest of the same time.
+    m_nTeardownWaitMs = int(teardownWaitMs());
     const int nWaitMs = m_nTeardownWaitMs;
     LOG4CXX_INFO(notestore::logger(), "Notestore teardown begins: " << m_pPool->runningJobs() << " event handler(s) running, up to "
                                                                     << nWaitMs << " ms for them and the waiting events");

@@ -52,25 +52,6 @@ QString getDoRequestURL()
     return readString("fileConfig.json", "network", "doRequestURL");
 }
 
-QJsonObject limitSettings()
-{
-    JsonConfigFile config;
-    if (!config.readJsonFile(configFile("appConfig.json")))
-        return QJsonObject();
-    return config.getJsonObject().value(QStringLiteral("Limits")).toObject();
-}
-
-qint64 limitSetting(const QJsonObject &limits, const char *name, qint64 nDefault)
-{
-    const double value = limits.value(QLatin1String(name)).toDouble();
-    return value >= 1 && value < 9e18 ? qint64(value) : nDefault;
-}
-
-qint64 getLimitSetting(const char *name, qint64 nDefault)
-{
-    return limitSetting(limitSettings(), name, nDefault);
-}
-
 qint64 replyLimitBytes()
 {
     return getLimitSetting("replyBytes", qint64(4) << 20);

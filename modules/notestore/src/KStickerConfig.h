@@ -5,7 +5,9 @@
 //
 //   "requestConfig.json"  network/serverURL, network/configURL
 //   "fileConfig.json"     fileConfig/retentionDays, network/doRequestURL
-//   "appConfig.json"      AddSticker/terminalExist, Limits/<name>
+//   "appConfig.json"      AddSticker/terminalExist, Limits/<name> (through AppLimits.h)
+
+#include "AppLimits.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,13 +29,7 @@ QString getConfigURL();
 // Never negative: a negative period counts as 0.
 int getRetentionDays();
 QString getDoRequestURL();
-// A limit the model keeps ("appConfig.json" Limits/<name>, a positive number); nDefault when
-// the file, the key or a positive number is missing.
-qint64 getLimitSetting(const char *name, qint64 nDefault);
-// The same for several limits at once: the Limits object read once (empty when the file
-// cannot be read), then each value taken from it.
-QJsonObject limitSettings();
-qint64 limitSetting(const QJsonObject &limits, const char *name, qint64 nDefault);
+// The limits the model keeps ("appConfig.json" Limits/<name>) are read by AppLimits.h.
 // The longest reply body the model reads from a server (Limits/replyBytes, 4 MiB by default).
 qint64 replyLimitBytes();
 

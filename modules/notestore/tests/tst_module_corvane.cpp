@@ -45,6 +45,9 @@ private slots:
     void longEventsLoggedCut();
     void usageEvents();
     void environmentUnchangedOnceThreadsRun();
+    void teardownWaitReadAlike_data();
+    void teardownWaitReadAlike();
+    void countsBeyondAnIntKeepTheirDefaults();
 
 private:
     bool startReady();
@@ -376,6 +379,52 @@ void TestModuleCorvane::environmentUnchangedOnceThreadsRun()
     QCOMPARE(m_pCorvane->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pCorvane->process().exitCode(), 0);
     QVERIFY2(!written().contains("envguard:"), written().constData());
+}
+
+void TestModuleCorvane::teardownWaitReadAlike_data()
+{
+    QTest::addColumn<QJsonValue>("setting");
+    QTest::addColumn<int>("waitMs");   // the model's wait; Corvane's bound is 10 s more
+    QTest::newRow("300 ms") << QJsonValue(300) << 300;
+    QTest::newRow("beyond an int") << QJsonValue(3e9) << 6000;
+    QTest::newRow("not a number") << QJsonValue("300") << 6000;
+    QTest::newRow("negative") << QJsonValue(-5) << 6000;
+}
+
+// The model's teardown and Corvane's watchdog read the wait from one file and by one rule, so the
+// watchdog's bound always covers the wait the model takes.
+void TestModuleCorvane::teardownWaitReadAlike()
+{
+    QFETCH(QJsonValue, setting);
+    QFETCH(int, waitMs);
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", QJsonObject{{"teardownWaitMs", setting}});
+    QVERIFY(classroom::writeJson("appConfig.json", app));
+    const int nFrom = logText().size();
+    QVERIFY(startReady());
+    m_pCorvane->stop();
+    QCOMPARE(m_pCorvane->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_pCorvane->process().exitCode(), 0);
+    const QString log = logText().mid(nFrom);
+    QVERIFY2(log.contains(QStringLiteral("SIGTERM: quitting (teardown bound %1 ms)").arg(waitMs + 10000)), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("up to %1 ms for them and the waiting events").arg(waitMs)), qPrintable(log));
+}
+
+// A thread count or queue length too large for an int is no setting, not a wrapped one (one
+// thread, no queue).
+void TestModuleCorvane::countsBeyondAnIntKeepTheirDefaults()
+{
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", QJsonObject{{"eventThreads", 3e9}, {"eventQueue", 3e9}});
+    QVERIFY(classroom::writeJson("appConfig.json", app));
+    const int nFrom = logText().size();
+    QVERIFY(startReady());
+    m_pCorvane->stop();
+    const QString log = logText().mid(nFrom);
+    const int nThreads = qBound(4, 2 * QThread::idealThreadCount(), 16);
+    QVERIFY2(QRegularExpression(QStringLiteral("Notestore: %1 event threads, picture budget \\d+ bytes, queue 64\n").arg(nThreads))
+                 .match(log).hasMatch(),
+             qPrintable(log));
 }
 
 #include "tst_module_corvane.moc"
