@@ -51,6 +51,7 @@ private slots:
 
 private:
     bool startReady();
+    bool runWithLimits(const QJsonObject &limits, QString *log);
     QString addAndWait(int lessonId, int expectedCode);
 
     tw::peers::PeersProcess m_peers;
@@ -98,6 +99,22 @@ bool TestModuleCorvane::startReady()
                 return true;
         return false;
     }, 15000);
+}
+
+// Corvane started with these limits in appConfig.json, then stopped by SIGTERM; *log is what the
+// log gained meanwhile.
+bool TestModuleCorvane::runWithLimits(const QJsonObject &limits, QString *log)
+{
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", limits);
+    if (!classroom::writeJson("appConfig.json", app))
+        return false;
+    const int nFrom = logText().size();
+    if (!startReady())
+        return false;
+    m_pCorvane->stop();
+    *log = logText().mid(nFrom);
+    return true;
 }
 
 QString TestModuleCorvane::addAndWait(int lessonId, int expectedCode)
@@ -397,15 +414,10 @@ void TestModuleCorvane::teardownWaitReadAlike()
 {
     QFETCH(QJsonValue, setting);
     QFETCH(int, waitMs);
-    QJsonObject app = classroom::readJson("appConfig.json");
-    app.insert("Limits", QJsonObject{{"teardownWaitMs", setting}});
-    QVERIFY(classroom::writeJson("appConfig.json", app));
-    const int nFrom = logText().size();
-    QVERIFY(startReady());
-    m_pCorvane->stop();
+    QString log;
+    QVERIFY(runWithLimits(QJsonObject{{"teardownWaitMs", setting}}, &log));
     QCOMPARE(m_pCorvane->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pCorvane->process().exitCode(), 0);
-    const QString log = logText().mid(nFrom);
     QVERIFY2(log.contains(QStringLiteral("SIGTERM: quitting (teardown bound %1 ms)").arg(waitMs + 10000)), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("up to %1 ms for them and the waiting events").arg(waitMs)), qPrintable(log));
 }
@@ -414,13 +426,8 @@ void TestModuleCorvane::teardownWaitReadAlike()
 // thread, no queue).
 void TestModuleCorvane::countsBeyondAnIntKeepTheirDefaults()
 {
-    QJsonObject app = classroom::readJson("appConfig.json");
-    app.insert("Limits", QJsonObject{{"eventThreads", 3e9}, {"eventQueue", 3e9}});
-    QVERIFY(classroom::writeJson("appConfig.json", app));
-    const int nFrom = logText().size();
-    QVERIFY(startReady());
-    m_pCorvane->stop();
-    const QString log = logText().mid(nFrom);
+    QString log;
+    QVERIFY(runWithLimits(QJsonObject{{"eventThreads", 3e9}, {"eventQueue", 3e9}}, &log));
     const int nThreads = qBound(4, 2 * QThread::idealThreadCount(), 16);
     QVERIFY2(QRegularExpression(QStringLiteral("Notestore: %1 event threads, picture budget \\d+ bytes, queue 64\n").arg(nThreads))
                  .match(log).hasMatch(),
