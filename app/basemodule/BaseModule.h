@@ -26,6 +26,13 @@ public:
     QString eventSource() const;
     void setEventSource(const QString &strName);
 
+    // A module whose teardown leaves threads of its own running (a handler still waiting when
+    // its bound ran out) adds their number here, on the application's thread: the program then
+    // ends without destroying its static objects under them. Kept on the application object,
+    // the one object the program and every plug-in share.
+    static void noteThreadsLeftRunning(int nThreads);
+    static int threadsLeftRunning();
+
 signals:
     void sigDispatcherEvent(QJsonObject json);
 

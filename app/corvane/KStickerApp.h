@@ -14,8 +14,10 @@ public:
 
     // Creates the dispatcher and the module manager, loads the modules and initialises them.
     bool initApp();
-    // Deletes the modules (last loaded first) once the event loop has returned.
-    void releaseModules();
+
+protected:
+    // Deletes the modules, the first loaded first, once the event loop has returned.
+    void releaseModules() override;
 
 private:
     // Created by initApp and kept until the process ends (only the modules go before).

@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     // Logging is set up before the modules load: their threads log from the moment they start.
     app.setAppName(QStringLiteral("Tarnwell"));
     app.initLog();
+    app.guardExit();
     app.initApp();
     app.startService(QStringLiteral("VeskAppLoaderService"));
     app.logStartup();
@@ -43,6 +44,6 @@ int main(int argc, char *argv[])
     const int nExitCode = app.exec();
     // The modules go now, while logging works; left to the libraries' unloading at process
     // exit they would stop their threads and log after the logging system has gone.
-    app.releaseModules();
+    app.endRun(nExitCode);
     return nExitCode;
 }

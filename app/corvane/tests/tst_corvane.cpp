@@ -418,9 +418,17 @@ private slots:
     }
 
     // A teardown that overruns its bound (the model's teardown wait, here 1 ms, + the bridge's
-    // 2 s + the margin) is ended by Corvane's own watchdog, by the signal that started it.
+    // 2 s + an IoT call on each of its three threads + the margin) is ended by Corvane's own
+    // watchdog: by the signal that started it, or with the status of the exit() that did.
+    void watchdogEndsAnOverrunTeardown_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::newRow("exit(1) inside the run") << "exit(1)";
+    }
     void watchdogEndsAnOverrunTeardown()
     {
+        QFETCH(QString, cause);
         Installation inst;
         QVERIFY(inst.ok());
         QFile config(inst.configDir() + "/appConfig.json");
@@ -428,20 +436,90 @@ private slots:
         config.write(QJsonDocument(QJsonObject{{"Limits", QJsonObject{{"teardownWaitMs", 1}}}}).toJson());
         config.close();
         inst.env().insert("TW_FIXTURE_TEARDOWN_MS", "600000");
+        const bool bSignal = cause == "SIGTERM";
+        if (!bSignal)
+            inst.env().insert("TW_FIXTURE_LIBEXIT", "loop:1");
+        // Before the bound starts: from the signal, or from the start for the exit().
+        QElapsedTimer sinceCause;
+        sinceCause.start();
         QProcess *p = inst.start();
         QVERIFY(inst.waitForJournal("Notestore loop"));
         QVERIFY(inst.waitForStartupLine());
-        QElapsedTimer sinceSignal;
-        sinceSignal.start();
-        QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+        if (bSignal) {
+            sinceCause.start();
+            QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+        }
         QVERIFY(inst.waitForJournal("Notestore teardown for 600000 ms"));
-        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(30000)));
-        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(p->exitCode(), int(SIGTERM));
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(25001 + 15000)));
+        if (bSignal) {
+            QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+            QCOMPARE(p->exitCode(), int(SIGTERM));
+        } else {
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 1);
+        }
         // Never before its bound.
-        QVERIFY2(sinceSignal.elapsed() >= 10001, qPrintable(QString::number(sinceSignal.elapsed())));
+        QVERIFY2(sinceCause.elapsed() >= 25001, qPrintable(QString::number(sinceCause.elapsed())));
         QVERIFY(inst.journal().filter(" deleted").isEmpty());
-        QCOMPARE(inst.logLines().filter("teardown still running 10001 ms after SIGTERM: the process ends now").size(), 1);
+        QCOMPARE(inst.logLines().filter("teardown still running 25001 ms after " + cause + ": the process ends now").size(), 1);
+    }
+
+    // A library ends the process with exit() while Corvane runs: Qt's X11 platform does so from
+    // the event loop when its display has gone. From the event loop, the modules are torn down
+    // first, in order, as after a quit; on another thread, or once the teardown runs, the process
+    // ends at once. Either way it ends with that status, its log lines written, and never
+    // destroys its static objects under the modules (a preloaded hook would see it).
+    void exitInsideTheRun_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QStringList>("deleted");
+        const QStringList all{"Notestore deleted", "Notedeck deleted", "Notelink deleted"};
+        QTest::newRow("event loop") << "loop" << 1
+                                    << "exit(1) called inside the run (Qt's X11 platform does so when its display has gone): "
+                                       "the modules are torn down first" << all;
+        QTest::newRow("another thread") << "thread" << 3
+                                        << "exit(3) called on a thread other than the main thread: the process ends now"
+                                        << QStringList{};
+        QTest::newRow("teardown") << "teardown" << 4 << "exit(4) called during the teardown: the process ends now"
+                                  << QStringList{};
+    }
+    void exitInsideTheRun()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, status);
+        QFETCH(QString, logged);
+        QFETCH(QStringList, deleted);
+        Installation inst;
+        QVERIFY(inst.ok());
+        inst.env().insert("TW_FIXTURE_LIBEXIT", where + ":" + QString::number(status));
+        const QString staticsGone = inst.path() + "/statics-destroyed";
+        inst.env().insert("LD_PRELOAD", TW_EXITHOLD);
+        inst.env().insert("ASAN_OPTIONS", inst.env().value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        inst.env().insert("TW_EXITHOLD_FILE", staticsGone);
+        QProcess *p = inst.start();
+        if (where == "teardown") {
+            QVERIFY(inst.waitForJournal("Notestore loop"));
+            QVERIFY(inst.waitForStartupLine());
+            QCOMPARE(::kill(pid_t(p->processId()), SIGTERM), 0);
+        }
+        QVERIFY(p->waitForFinished(tw::testkit::scaledMs(15000)));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), status);
+        QVERIFY(!QFile::exists(staticsGone));
+        QCOMPARE(inst.journal().filter(" deleted"), deleted);
+        const QStringList log = inst.logLines();
+        QCOMPARE(log.filter(logged).size(), 1);
+        if (where == "loop") {
+            // Each module's teardown reached the log, in load order, after the exit() was logged.
+            const QStringList teardown = log.filter(QRegularExpression("fixture teardown of |" + QRegularExpression::escape(logged)));
+            QCOMPARE(teardown.size(), 4);
+            QVERIFY2(teardown[1].endsWith("Notestore") && teardown[2].endsWith("Notedeck") && teardown[3].endsWith("Notelink"),
+                     qPrintable(teardown.join('\n')));
+        }
+        if (where == "teardown")
+            QVERIFY(inst.journal().contains("Notestore calls exit(4)"));
     }
 
     void updaterGetsOneBase64Argument_data()

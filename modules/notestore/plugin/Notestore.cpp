@@ -451,7 +451,7 @@ Notestore::~Notestore()
         nRunning = m_pPool->waitForRunning(int(qBound<qint64>(0, nLeftMs, 50)));
         // Their answers reach the other modules through this thread's queue.
         if (bMainThread)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::sendPostedEvents();
         flushRefusals();
         if (nRunning == 0 || nLeftMs <= 0)
             break;
@@ -501,9 +501,13 @@ Notestore::~Notestore()
         // Its own threads end now all the same, within a bound (the upload may wait on the
         // database lock the handler holds): none should run on once the process's static
         // objects, the loggers among them, are being destroyed.
-        if (!pService->stopThreads(kServiceThreadsWaitMs))
+        const bool bServiceEnded = pService->stopThreads(kServiceThreadsWaitMs);
+        if (!bServiceEnded)
             LOG4CXX_WARN(notestore::logger(), "Notestore: the sticker service's threads still run after "
                                                   << kServiceThreadsWaitMs << " ms more");
+        // The program must not destroy its static objects (the loggers, the database driver's)
+        // while any of them may still run.
+        noteThreadsLeftRunning(nRunning + (bServiceEnded ? 0 : 1));
         return;
     }
     m_pShared->pService = nullptr;
@@ -533,9 +537,12 @@ QElapsedTimer Notestore::tearDown()
         const qint64 nLeftMs = nWaitMs - m_teardownStarted.elapsed();
         if (m_pPool->waitForIdle(int(qBound<qint64>(0, nLeftMs, 50))) == 0 || nLeftMs <= 0)
             break;
-        // Answers of the handlers reach the other modules through this thread's queue.
+        // Answers of the handlers reach the other modules through this thread's queue: only
+        // what is posted to it is delivered, never the window system's events. The display may
+        // have gone (this teardown then runs inside the exit that Qt's platform calls), and
+        // reading it again would end the process in the middle of the teardown.
         if (bMainThread)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::sendPostedEvents();
         flushRefusals();
     }
     // What the wait left is answered, not dropped without a word.
@@ -543,7 +550,7 @@ QElapsedTimer Notestore::tearDown()
     m_nDroppedAtTeardown = m_pPool->stopTaking();
     m_nDroppedAtTeardown -= m_pShared->nDroppedAdds - nDroppedAddsBefore;
     if (bMainThread)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::sendPostedEvents();
     flushRefusals();
     return m_teardownStarted;
 }

@@ -52,6 +52,7 @@ public:
     bool start()
     {
         m_answers.clear();
+        m_lines.clear();
         m_out.clear();
         m_bReady = false;
         m_process.setProgram(m_strDir + "/Corvane");
@@ -110,6 +111,16 @@ public:
         return m_answers;
     }
 
+    // True once the driver printed this line (other than its answers), within timeoutMs (times
+    // TW_TEST_WAIT_SCALE).
+    bool waitForLine(const QByteArray &line, int timeoutMs = 15000)
+    {
+        if (waitFor([&] { return m_lines.contains(line); }, tw::testkit::scaledMs(timeoutMs)))
+            return true;
+        qWarning("no line \"%s\": %s", line.constData(), qPrintable(m_strWhy));
+        return false;
+    }
+
     void kill()
     {
         m_process.kill();
@@ -149,6 +160,8 @@ private:
                 } else {
                     if (line == "DRIVER ready")
                         m_bReady = true;
+                    else
+                        m_lines.append(line);
                     m_out.remove(0, end + 1);
                 }
             }
@@ -172,6 +185,7 @@ private:
     tw::testkit::ProcessOwner m_owner;
     QByteArray m_out;
     QList<Answer> m_answers;
+    QList<QByteArray> m_lines;
     bool m_bReady = false;
     QString m_strWhy;
 };

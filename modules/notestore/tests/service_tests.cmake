@@ -14,8 +14,9 @@ if(TARGET Corvane)
   tw_add_qtest(notestore_tst_module_corvane SOURCES tst_module_corvane.cpp CorvaneRun.h NotestoreClassroom.h
     LIBS tw_notestore_core tw_peers_client tw_lockbox tw_testkit TIMEOUT 240)
   target_compile_definitions(notestore_tst_module_corvane PRIVATE
-    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so" TW_ENVGUARD="$<TARGET_FILE:tw_envguard>")
-  add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver tw_envguard)
+    NOTESTORE_DRIVER="${NOTESTORE_DRIVER_DIR}/libNotedeck.so" TW_ENVGUARD="$<TARGET_FILE:tw_envguard>"
+    TW_EXITHOLD="$<TARGET_FILE:tw_exithold>")
+  add_dependencies(notestore_tst_module_corvane Corvane Notestore notestore_event_driver tw_envguard tw_exithold)
 endif()
 
 # Devices flooding Corvane through iotcored: picture budget, bounded senders, stalled service.
@@ -93,6 +94,33 @@ if(TARGET Corvane)
       ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
     target_compile_definitions(notestore_tst_module_shutdown PRIVATE TW_REAL_MODEL)
     add_dependencies(notestore_tst_module_shutdown Corvane Notestore Notelink iotcored iot-peer tw-peers)
+
+    # Corvane's display goes away (the whole suite on a display of the test's own), and handlers
+    # outlive the model's teardown wait: a few rounds in the default run, 20 of each in the stress run.
+    foreach(variant default stress)
+      set(name notestore_tst_module_ending)
+      set(extra "")
+      set(rounds 1)
+      set(locked 2)
+      if(variant STREQUAL "stress")
+        set(name notestore_tst_module_ending_stress)
+        set(extra LABELS stress)
+        set(rounds 5)
+        set(locked 20)
+      endif()
+      tw_add_qtest(${name} SOURCES ${here}/tst_module_ending.cpp ${here}/ShutdownClassroom.h ${here}/NotestoreClassroom.h
+        LIBS tw_notestore_core tw_lockbox tw_peers_client tw_testkit ${extra} TIMEOUT 1200)
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/modules/notelink/tests
+        ${CMAKE_SOURCE_DIR}/platform/iotcore/tests)
+      target_compile_definitions(${name} PRIVATE TW_REAL_MODEL ROUNDS=${rounds} LOCKED_ROUNDS=${locked}
+        TW_EXITHOLD="$<TARGET_FILE:tw_exithold>")
+      add_dependencies(${name} Corvane Notestore Notelink iotcored iot-peer tw-peers tw_exithold)
+      foreach(t Notedeck Dockstrip Snapgrab Doclens Walkthru Prefpane tw_pictures)
+        if(TARGET ${t})
+          add_dependencies(${name} ${t})
+        endif()
+      endforeach()
+    endforeach()
   endfunction()
   # The bridge and the device program are added after this folder.
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL notestore_unsent_tests)

@@ -48,6 +48,7 @@ private slots:
     void teardownWaitReadAlike_data();
     void teardownWaitReadAlike();
     void countsBeyondAnIntKeepTheirDefaults();
+    void heldHandlerNeverRunsPastMain();
 
 private:
     bool startReady();
@@ -401,7 +402,7 @@ void TestModuleCorvane::environmentUnchangedOnceThreadsRun()
 void TestModuleCorvane::teardownWaitReadAlike_data()
 {
     QTest::addColumn<QJsonValue>("setting");
-    QTest::addColumn<int>("waitMs");   // the model's wait; Corvane's bound is 10 s more
+    QTest::addColumn<int>("waitMs");   // the model's wait; Corvane's bound is 25 s more
     QTest::newRow("300 ms") << QJsonValue(300) << 300;
     QTest::newRow("beyond an int") << QJsonValue(3e9) << 6000;
     QTest::newRow("not a number") << QJsonValue("300") << 6000;
@@ -418,7 +419,7 @@ void TestModuleCorvane::teardownWaitReadAlike()
     QVERIFY(runWithLimits(QJsonObject{{"teardownWaitMs", setting}}, &log));
     QCOMPARE(m_pCorvane->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_pCorvane->process().exitCode(), 0);
-    QVERIFY2(log.contains(QStringLiteral("SIGTERM: quitting (teardown bound %1 ms)").arg(waitMs + 10000)), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("SIGTERM: quitting (teardown bound %1 ms)").arg(waitMs + 25000)), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("up to %1 ms for them and the waiting events").arg(waitMs)), qPrintable(log));
 }
 
@@ -432,6 +433,45 @@ void TestModuleCorvane::countsBeyondAnIntKeepTheirDefaults()
     QVERIFY2(QRegularExpression(QStringLiteral("Notestore: %1 event threads, picture budget \\d+ bytes, queue 64\n").arg(nThreads))
                  .match(log).hasMatch(),
              qPrintable(log));
+}
+
+// A handler that outlives the model's teardown wait is held until the process has left main and
+// destroyed its static objects: a preloaded hook runs after the last of them, creates a file and
+// holds the process; the driver lets the handler go once that file exists. Corvane must end
+// before that, with status 0 and its teardown lines, so that the handler never runs among the
+// remains of the logging system and the libraries.
+void TestModuleCorvane::heldHandlerNeverRunsPastMain()
+{
+    QJsonObject app = classroom::readJson("appConfig.json");
+    app.insert("Limits", QJsonObject{{"teardownWaitMs", 300}});
+    QVERIFY(classroom::writeJson("appConfig.json", app));
+    const QString staticsGone = m_pCorvane->dir() + "/statics-destroyed";
+    QFile::remove(staticsGone);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", TW_EXITHOLD);
+    // The sanitizer runtime would refuse a library preloaded before it.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    env.insert("TW_EXITHOLD_FILE", staticsGone);
+    env.insert("TW_EXITHOLD_MS", QString::number(tw::testkit::scaledMs(10000)));
+    env.insert("TW_DRIVER_HOLD_USAGE", staticsGone);
+    m_pCorvane->process().setProcessEnvironment(env);
+    const int nFrom = logText().size();
+    QVERIFY(startReady());
+    m_pCorvane->send(moduleEvent("buryingpoints", {{"type", "BuryingPoint"}, {"value", "tarnwell_openpanel"}}));
+    QVERIFY(m_pCorvane->waitForLine("DRIVER holding a usage event"));
+
+    QProcess &corvane = m_pCorvane->process();
+    corvane.terminate();
+    QVERIFY2(corvane.waitForFinished(tw::testkit::scaledMs(30000)), "Corvane still running 30 s after SIGTERM");
+    const QString log = logText().mid(nFrom);
+    const bool bSignal = corvane.exitStatus() == QProcess::CrashExit;
+    QVERIFY2(!bSignal && corvane.exitCode() == 0,
+             qPrintable(QStringLiteral("Corvane ended by %1 %2").arg(bSignal ? "signal" : "status").arg(corvane.exitCode())));
+    QVERIFY2(!QFile::exists(staticsGone), "Corvane destroyed its static objects under the held handler");
+    for (const char *line : {"Notestore teardown: 0 sticker(s) stored for the next start",
+                             "Notestore: 1 event handler(s) still running after 300 ms at teardown",
+                             "1 thread(s) of the modules still running at the end: the process ends now, with status 0"})
+        QVERIFY2(log.contains(QLatin1String(line)), qPrintable(log.right(3000)));
 }
 
 #include "tst_module_corvane.moc"

@@ -4,14 +4,10 @@
 // sticker turns into a failure on the way; every sticker Corvane took is stored or answered as
 // refused, and the answer reaches its device; after a restart with the servers answering, every
 // stored sticker is sent. Each test function starts from no stored sticker.
-#include "Classroom.h"
-#include "NotestoreClassroom.h"
+#include "ShutdownClassroom.h"
 #include "StoredStickers.h"
 #include "WriteLock.h"
 
-#include <QDirIterator>
-#include <QJsonDocument>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <QThread>
@@ -29,98 +25,6 @@ namespace {
 
 constexpr int kBurst = 12;
 constexpr int kRoundBurst = 24;
-
-// A large one-colour PNG (9 MB once decoded) as a device's "addSticker".
-QByteArray pngSticker(const QString &device, int nColour)
-{
-    QImage picture(1500, 1500, QImage::Format_RGB32);
-    picture.fill(qRgb(nColour * 20, 90, 200));
-    return QJsonDocument(QJsonObject{{"Category", "Sticker"}, {"Action", "addSticker"}, {"SenderID", device},
-                                     {"Type", "QImage"},
-                                     {"Data", QString::fromLatin1(classroom::encoded(picture, "PNG").toBase64())},
-                                     {"Extra", QJsonObject{{"lessonId", 1}, {"lessonName", QStringLiteral("语文")},
-                                                           {"stickerData", device + ";x"}}}})
-        .toJson(QJsonDocument::Compact);
-}
-
-// A device on the IoT channel that sends one text to Corvane and takes what comes back.
-class Device
-{
-public:
-    Device(const QString &address, const QByteArray &text)
-    {
-        m_process.start(QStringLiteral(TW_BIN_DIR "/iot-peer"),
-                        {"--channel", address, "--json", "--timeout", "600000", "--count", "1", "--target",
-                         classroom::Channel, "--send", QString::fromUtf8(text)});
-        m_process.waitForStarted(5000);
-    }
-    ~Device()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // The data texts received so far.
-    QList<QJsonObject> received()
-    {
-        m_out += m_process.readAllStandardOutput();
-        int end;
-        while ((end = m_out.indexOf('\n')) >= 0) {
-            const QByteArray line = m_out.left(end);
-            m_out.remove(0, end + 1);
-            if (!line.isEmpty())
-                m_received << QJsonDocument::fromJson(
-                    QJsonDocument::fromJson(line).object().value("data").toString().toUtf8()).object();
-        }
-        return m_received;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
-    QList<QJsonObject> m_received;
-};
-
-// The numbers of the last line in text that matches pattern; empty when none does.
-QList<int> lastNumbers(const QString &text, const QString &pattern)
-{
-    QRegularExpressionMatch last;
-    auto it = QRegularExpression(pattern).globalMatch(text);
-    while (it.hasNext())
-        last = it.next();
-    QList<int> numbers;
-    for (int i = 1; last.hasMatch() && i <= last.lastCapturedIndex(); ++i)
-        numbers << last.captured(i).toInt();
-    return numbers;
-}
-
-// Device messages to Corvane's channel the IoT service took, from journal line nFrom on.
-int messagesToCorvane(int nFrom)
-{
-    int n = 0;
-    for (const QJsonObject &l : IotcoredProcess::journal().mid(nFrom))
-        if (l.value("procedure").toInt() == 6 && l.value("target").toString() == classroom::Channel)
-            ++n;
-    return n;
-}
-
-// No stored sticker: rows and pictures of earlier functions go (Corvane is not running).
-void clearStickers()
-{
-    KDBOperator::getInstance()->deleteStickersBefore(QStringLiteral("9999"));
-    QDir(classroom::storageDir()).removeRecursively();
-}
-
-// Every file below the storage folder, temporary ones included.
-int storageFiles()
-{
-    int n = 0;
-    QDirIterator it(classroom::storageDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    for (; it.hasNext(); it.next())
-        ++n;
-    return n;
-}
 
 const char *signalName(int nSignal)
 {
@@ -142,9 +46,15 @@ bool signalPending(pid_t pid, int nSignal)
 
 } // namespace
 
-using classroom::storedStickers;
+using classroom::clearStickers;
 using classroom::countInState;
+using classroom::Device;
+using classroom::lastNumbers;
 using classroom::logText;
+using classroom::messagesToCorvane;
+using classroom::pngSticker;
+using classroom::storageFiles;
+using classroom::storedStickers;
 
 class TestModuleShutdown : public QObject
 {
@@ -174,7 +84,6 @@ private:
     // reached the IoT service (and secondSignal gapMs after it, when not 0): every sticker
     // Corvane took ends with a row or a refusal its device receives.
     void burstEndedBySignals(int teardownWaitMs, int termAfterMs, int secondSignal, int gapMs);
-    void writeLimits(int nTeardownWaitMs);
 
     tw::peers::PeersProcess m_peers;
     IotcoredProcess m_iot;
@@ -186,15 +95,8 @@ private:
 
 void TestModuleShutdown::initTestCase()
 {
-    qputenv("TARNWELL_CONFIG_KEY", classroom::ConfigKey);
     QVERIFY(m_peers.start());
-    QVERIFY(classroom::writeConfigFiles(m_peers));
-    QVERIFY(classroom::writeJson("buryingpoint.json",
-                                 QJsonObject{{"BuryingPoint", QJsonObject{{"url", m_peers.statsUrl() + "/api/useraction/adduseraction"},
-                                                                          {"secret", QString::fromLatin1(m_peers.statsSecret())}}}}));
-    QVERIFY(m_peers.setConfigDocument(classroom::seal(classroom::serviceDocument(m_peers))));
-    classroom::seedDevice("DEV-0001");
-    QVERIFY(QFile::copy(TW_SOURCE_DIR "/resources/config/log4j.properties", classroom::configDir() + "log4j.properties"));
+    QVERIFY(classroom::seedClassroom(m_peers));
 
     // Corvane with the IoT bridge and the real model, nothing else.
     m_strAppDir = QDir::current().absoluteFilePath("shutdown-app");
@@ -210,29 +112,9 @@ void TestModuleShutdown::cleanupTestCase()
     m_iot.stop();
 }
 
-void TestModuleShutdown::writeLimits(int nTeardownWaitMs)
-{
-    // Two of the large pictures at a time; the others wait in the pool.
-    QVERIFY(classroom::writeJson("appConfig.json",
-                                 QJsonObject{{"AddSticker", QJsonObject{{"terminalExist", 0}}},
-                                             {"Limits", QJsonObject{{"pictureBudgetBytes", 20000000}, {"eventThreads", 3},
-                                                                    {"teardownWaitMs", nTeardownWaitMs}}}}));
-}
-
-// Ready once a device's question is answered. A Corvane that ends meanwhile fails the start at
-// once, naming how it ended; a failed start leaves nothing running, and a start ends first what
-// an earlier function's failed check left.
 bool TestModuleShutdown::startCorvane()
 {
-    m_owner.endAll();
-    m_corvane.setWorkingDirectory(m_strAppDir);
-    m_corvane.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_corvane.setStandardOutputFile(QProcess::nullDevice());
-    m_corvane.start(m_strAppDir + "/Corvane", QStringList());
-    if (classroom::waitUntilAnswering("probe", tw::testkit::scaledMs(30000), tw::testkit::Watch(m_corvane, "Corvane")))
-        return true;
-    m_owner.endAll();
-    return false;
+    return classroom::startAnswering(m_corvane, m_owner, m_strAppDir);
 }
 
 bool TestModuleShutdown::terminateCorvane(int limitMs)
@@ -275,7 +157,7 @@ void TestModuleShutdown::waitingStickersStoredOrRefused()
     QFETCH(int, teardownWaitMs);
     QFETCH(bool, someRefused);
     clearStickers();
-    writeLimits(teardownWaitMs);
+    QVERIFY(classroom::writeLimits(teardownWaitMs));
     QVERIFY(m_peers.setMode("storage", "stall"));
     QVERIFY(startCorvane());
     const int nRowsBefore = storedStickers().size();
@@ -369,7 +251,7 @@ void TestModuleShutdown::sessionEndSignalsKeepTeardown()
 void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs, int secondSignal, int gapMs)
 {
     clearStickers();
-    writeLimits(teardownWaitMs);
+    QVERIFY(classroom::writeLimits(teardownWaitMs));
     QVERIFY(m_peers.setMode("storage", "stall"));
     QVERIFY(startCorvane());
     const int nLogFrom = logText().size();
@@ -395,24 +277,15 @@ void TestModuleShutdown::burstEndedBySignals(int teardownWaitMs, int termAfterMs
     QVERIFY(corvaneEnded(20000));
     const QString log = logText().mid(nLogFrom);
     const int nTaken = log.count(QRegularExpression("OnIOTMsgArrive data: .*\"addSticker\""));
-    const QList<int> model = lastNumbers(log, "Notestore teardown: (\\d+) sticker\\(s\\) stored for the next start, "
-                                              "(\\d+) waiting sticker\\(s\\) answered as refused");
-    const QList<int> bridge = lastNumbers(log, "Notelink teardown: (\\d+) refusal\\(s\\) handed to the IoT service, "
-                                               "(\\d+) refusal\\(s\\) and (\\d+) other answer\\(s\\) dropped");
+    const QList<int> model = classroom::modelTeardown(log);
+    const QList<int> bridge = classroom::bridgeTeardown(log);
     QCOMPARE(model.size(), 2);
     QCOMPARE(bridge.size(), 3);
     // What the bridge handed on reaches the devices. The storage stalls, but the upload client
     // gives up after its 30 s: when the burst itself took that long (a busy machine), the first
     // uploads fail before the signal and their devices hear code 3 then, with the row kept in
     // state 3 for a later resend. Any other answer is a refusal of the teardown.
-    const auto received = [&devices](int nCode) {
-        int n = 0;
-        for (auto &device : devices) {
-            for (const QJsonObject &answer : device->received())
-                n += answer.value("Extra").toObject().value("resultCode").toInt() == nCode;
-        }
-        return n;
-    };
+    const auto received = [&devices](int nCode) { return classroom::receivedWithCode(devices, nCode); };
     TW_TRY_COMPARE(received(6), bridge.at(0), 15000);
     const QList<KSticker> rows = storedStickers();
     // Each row in state 3 had its code 3 sent before the signal, or dropped by the bridge's
@@ -476,7 +349,7 @@ void TestModuleShutdown::rowNotWrittenAnsweredAsRefused()
     QFETCH(QString, releaseWhen);
     constexpr int kStickers = 3;
     clearStickers();
-    writeLimits(6000);
+    QVERIFY(classroom::writeLimits(6000));
     QVERIFY(m_peers.setMode("storage", "normal"));
     QVERIFY(m_peers.clear("storage"));
     QVERIFY(startCorvane());
@@ -569,7 +442,7 @@ void TestModuleShutdown::rowNotWrittenAnsweredAsRefused()
 // 4 rightly once it has passed; a round in which SIGTERM may have come that late is run again.
 void TestModuleShutdown::reportInFlightKeepsState()
 {
-    writeLimits(3000);
+    QVERIFY(classroom::writeLimits(3000));
     QVERIFY(m_peers.setMode("storage", "normal"));
     const auto reportSeen = [this] {
         for (const QJsonValue &r : m_peers.requests("device"))
@@ -615,7 +488,7 @@ void TestModuleShutdown::reportInFlightKeepsState()
 void TestModuleShutdown::everyStoredStickerSentAfterRestart()
 {
     clearStickers();
-    writeLimits(6000);
+    QVERIFY(classroom::writeLimits(6000));
     QVERIFY(m_peers.setMode("storage", "stall"));
     QVERIFY(startCorvane());
     std::vector<std::unique_ptr<classroom::Peer>> devices;

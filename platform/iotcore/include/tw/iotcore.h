@@ -41,6 +41,9 @@ enum FetchCode : std::uint8_t {
 // Largest frame either side accepts; bigger ones are refused without reading them.
 inline constexpr std::uint32_t MaxFrameSize = 16u * 1024u * 1024u;
 
+// How long a client waits for the service to answer one call.
+inline constexpr int CallLimitMs = 5000;
+
 // $TARNWELL_IOTCORE_SOCKET, else $XDG_RUNTIME_DIR/<Endpoint>, else /tmp/<Endpoint>.
 std::string socketPath();
 
@@ -74,7 +77,7 @@ public:
     // One procedure call. False when the service cannot be reached, does not answer within
     // timeoutMs or answers something that is no reply frame.
     bool call(std::uint8_t procedure, const std::vector<std::string> &args, Reply &reply,
-              int timeoutMs = 5000) const;
+              int timeoutMs = CallLimitMs) const;
     // A boolean procedure: false on any failure.
     bool callBool(std::uint8_t procedure, const std::vector<std::string> &args) const;
 
