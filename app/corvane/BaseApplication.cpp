@@ -78,12 +78,11 @@ const char *signalName(int nSignal)
     }
 }
 
-// How the run stands, for an exit() called while it goes on.
+// How the run stands, for an exit() called while it goes on. Ended: the modules are released
+// and left no thread running; the C library's exit() may run.
 enum RunState { NotGuarded, Running, Ending, Ended };
 std::atomic<int> g_runState{NotGuarded};
 pid_t g_runPid = 0;
-// Threads the modules left running, as their teardown reported them.
-std::atomic<int> g_nThreadsLeft{0};
 
 // The log while the application object exists; after it, the process's static objects (the
 // loggers among them) may be going, and standard error takes the line.
@@ -288,7 +287,7 @@ void BaseApplication::sltTerminationSignal()
 {
     char buffer[16];
     const ssize_t n = ::read(g_signalPipe[1], buffer, sizeof buffer);
-    if (n <= 0 || buffer[0] == kTeardownEnded)
+    if (n <= 0)
         return;
     // From now on the watchdog reads the pipe; the event loop is about to end.
     m_pSignalNotifier->setEnabled(false);
@@ -326,11 +325,11 @@ void BaseApplication::endRun(int nExitCode)
     g_runState.compare_exchange_strong(nState, Ending);
     releaseModules();
     const int nLeft = BaseModule::threadsLeftRunning();
-    g_nThreadsLeft = nLeft;
-    g_runState = Ended;
     stopTeardownWatch();
-    if (nLeft <= 0)
+    if (nLeft <= 0) {
+        g_runState = Ended;
         return;
+    }
     // The exit handlers would destroy the loggers and the libraries' static objects under them.
     LOG4CXX_WARN(log4cxx::Logger::getLogger(m_strAppName.toStdString()),
                  nLeft << " thread(s) of the modules still running at the end: the process ends now, with status "
@@ -344,7 +343,7 @@ void BaseApplication::beforeExit(int nStatus)
     if (g_runPid == 0 || ::getpid() != g_runPid)
         return;
     int nState = g_runState;
-    if (nState == NotGuarded || (nState == Ended && g_nThreadsLeft == 0))
+    if (nState == NotGuarded || nState == Ended)
         return;
     const bool bMainThread = ::gettid() == g_runPid;
     auto *pApp = qobject_cast<BaseApplication *>(QCoreApplication::instance());
@@ -352,17 +351,12 @@ void BaseApplication::beforeExit(int nStatus)
         pApp->tearDownForExit(nStatus);
         endNow(nStatus);
     }
-    // On another thread, or while the teardown runs: the process ends at once, its log flushed.
-    const char *where = !bMainThread      ? "on a thread other than the main thread"
-                        : nState == Ended ? "with threads of the modules still running"
-                                          : "during the teardown";
-    const std::string line = "exit(" + std::to_string(nStatus) + ") called " + where + ": the process ends now";
-    if (nState == Ended) {
-        watchdogLine(true, line);
-    } else {
-        const QString strLogger = pApp ? pApp->appName() : QString();
-        LOG4CXX_ERROR(log4cxx::Logger::getLogger(strLogger.isEmpty() ? std::string("main") : strLogger.toStdString()), line);
-    }
+    // On another thread, or while the teardown runs (main has not returned: logging still works):
+    // the process ends at once, its log flushed.
+    const QString strLogger = pApp ? pApp->appName() : QString();
+    const char *where = bMainThread ? "during the teardown" : "on a thread other than the main thread";
+    LOG4CXX_ERROR(log4cxx::Logger::getLogger(strLogger.isEmpty() ? std::string("main") : strLogger.toStdString()),
+                  "exit(" << nStatus << ") called " << where << ": the process ends now");
     endNow(nStatus);
 }
 

@@ -188,7 +188,7 @@ void TestModuleEnding::displayGoesAway()
         std::vector<std::unique_ptr<Device>> devices;
         if (storing) {
             for (int i = 0; i < kBurst; ++i) {
-                const QString device = QStringLiteral("display%1-%2-%3-%4").arg(serverEnd).arg(nRound).arg(i);
+                const QString device = QStringLiteral("display%1-%2-%3").arg(serverEnd).arg(nRound).arg(i);
                 devices.emplace_back(new Device(device, pngSticker(device, i)));
             }
             // The burst has reached the IoT service and a device has its answer: the others are on
