@@ -2,17 +2,31 @@
 // parse is reported by its length only, in the log and in Qt's messages alike.
 #include "KStickerService.h"
 
+#include <QMutex>
 #include <QtTest>
 
 namespace {
 
+// The service's own threads write their messages too, at the same time as the test's thread.
+QMutex g_mutex;
 QStringList g_messages;
 QtMessageHandler g_previous = nullptr;
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    g_messages << text;
-    if (g_previous)
-        g_previous(type, context, text);
+    QtMessageHandler previous;
+    {
+        QMutexLocker lock(&g_mutex);
+        g_messages << text;
+        previous = g_previous;
+    }
+    if (previous)
+        previous(type, context, text);
+}
+
+QStringList collected()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_messages;
 }
 
 const QString kMarker = QStringLiteral("SECRET-MARKER-4711");
@@ -35,12 +49,15 @@ private slots:
     {
         QFETCH(QString, text);
         KStickerService service;   // no configuration files: nothing to fetch
-        g_messages.clear();
-        g_previous = qInstallMessageHandler(collect);
+        {
+            QMutexLocker lock(&g_mutex);
+            g_messages.clear();
+            g_previous = qInstallMessageHandler(collect);
+        }
         service.operatConfigData(text);
         qInstallMessageHandler(g_previous);
         bool reported = false;
-        for (const QString &m : qAsConst(g_messages)) {
+        for (const QString &m : collected()) {
             QVERIFY2(!m.contains(kMarker), qPrintable(m));
             reported = reported || (m.startsWith("===> please check the string ") && m.contains(QString::number(text.size())));
         }
